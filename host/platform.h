@@ -1,0 +1,210 @@
+// The shell operations the host's logic needs, and nothing else. A backend
+// (today GTK + WebKitGTK on X11) implements this; the tests use a fake.
+// No toolkit type may appear here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brindlow {
+
+// Outcome of a shell call. Failures carry the shell's error text.
+struct Status {
+  bool ok = true;
+  std::string error;
+  static Status success() { return {}; }
+  static Status failure(std::string text) { return {false, std::move(text)}; }
+};
+
+template <class T>
+struct Result {
+  std::optional<T> value;
+  std::string error;
+  bool ok() const { return value.has_value(); }
+  static Result of(T v) { return {std::move(v), {}}; }
+  static Result failure(std::string text) { return {std::nullopt, std::move(text)}; }
+};
+
+// A monitor as the shell reports it: physical pixels of the virtual desktop.
+struct Monitor {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  double scale = 1.0;  // physical pixels per CSS pixel
+  bool operator==(const Monitor&) const = default;
+};
+
+struct PhysicalPosition {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+struct CursorPosition {
+  double x = 0;
+  double y = 0;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string page = "index.html";
+  std::string title = "Brindlow";
+  // Logical size and centring only matter for the configured home window;
+  // satellites are placed right after creation.
+  std::optional<uint32_t> width;
+  std::optional<uint32_t> height;
+  bool centered = false;
+  bool transparent = true;
+  bool decorations = false;
+  bool shadow = false;
+  bool always_on_top = true;
+  bool skip_taskbar = true;
+  bool resizable = false;
+  bool minimizable = false;
+  bool maximizable = false;
+  bool closable = true;
+  bool visible = true;
+  bool focusable = true;
+  bool focused = true;
+};
+
+// A parsed accelerator. `code` is a physical key code name as pages know it
+// ("Backquote", "KeyA", "Digit1", "F5", "ArrowUp", "Space", ...).
+enum Modifier : uint32_t {
+  kModShift = 1u << 0,
+  kModControl = 1u << 1,
+  kModAlt = 1u << 2,
+  kModSuper = 1u << 3,
+};
+
+struct Shortcut {
+  uint32_t modifiers = 0;
+  std::string code;
+  bool operator==(const Shortcut&) const = default;
+};
+
+enum class ShortcutState { Pressed, Released };
+
+struct RgbaImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> pixels;  // width * height * 4, row-major, straight alpha
+};
+
+struct MenuEntry {
+  std::string id;  // empty for a separator
+  std::string text;
+  bool enabled = true;
+  bool separator = false;
+};
+
+enum class MouseButton { Left, Right, Middle };
+enum class ButtonState { Pressed, Released };
+
+struct TrayIconEvent {
+  enum class Kind { Click, DoubleClick, Enter, Move, Leave };
+  Kind kind = Kind::Click;
+  MouseButton button = MouseButton::Left;
+  ButtonState state = ButtonState::Released;
+};
+
+struct TrayConfig {
+  std::string id;
+  std::string tooltip;
+  RgbaImage icon;
+  std::vector<MenuEntry> menu;
+  bool menu_on_left_click = false;
+  std::function<void(const TrayIconEvent&)> on_icon_event;
+  std::function<void(const std::string& item_id)> on_menu_item;
+};
+
+// A bridge call's outcome: `ok` with `body` the JSON answer, or a rejection
+// with `body` the error text.
+struct CommandReply {
+  bool ok = true;
+  std::string body;
+};
+
+// A file of the embedded page, decompressed.
+struct AssetData {
+  std::string bytes;
+  std::string content_type;
+};
+
+struct ShellConfig {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  WindowOptions main_window;  // created by the shell before `setup` runs
+  std::optional<RgbaImage> default_icon;
+  std::function<std::optional<AssetData>(std::string_view path)> assets;
+};
+
+struct ShellHooks {
+  // Runs once on the event-loop thread after the configured window exists.
+  // A returned failure stops the program.
+  std::function<Status()> setup;
+  // A page invoked `command` with a JSON object of arguments.
+  std::function<CommandReply(const std::string& caller_label, const std::string& command,
+                             const std::string& args_json)>
+      command;
+  // The user or the page asked a window to close.
+  std::function<void(const std::string& label)> close_requested;
+};
+
+// Every method may be called from any thread unless it says otherwise; a
+// backend marshals to its UI thread itself.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Builds the shell, creates the configured window, runs `setup`, then the
+  // event loop until an exit is requested. Returns the exit code, or a
+  // failure when the shell could not start or setup failed.
+  virtual Result<int> run(const ShellConfig& config, ShellHooks hooks) = 0;
+  virtual void request_exit(int code) = 0;
+  virtual bool on_event_loop_thread() const = 0;
+  // Queues `task` on the event-loop thread and returns at once.
+  virtual Status post(std::function<void()> task) = 0;
+
+  // Windows, by label.
+  virtual bool has_window(std::string_view label) = 0;
+  virtual std::vector<std::string> window_labels() = 0;
+  virtual Status create_window(const WindowOptions& options) = 0;
+  virtual Status set_position(std::string_view label, int32_t x, int32_t y) = 0;  // physical px
+  virtual Status set_size(std::string_view label, uint32_t width, uint32_t height) = 0;
+  virtual Status set_always_on_top(std::string_view label, bool on) = 0;
+  virtual Status set_visible_on_all_workspaces(std::string_view label, bool on) = 0;
+  virtual Status set_ignore_mouse(std::string_view label, bool ignore) = 0;
+  // Closes a window without raising a close request.
+  virtual Status destroy_window(std::string_view label) = 0;
+  virtual Result<double> scale_factor(std::string_view label) = 0;
+  virtual Result<PhysicalPosition> outer_position(std::string_view label) = 0;
+
+  // Monitors, as seen from a window.
+  virtual Result<std::vector<Monitor>> available_monitors(std::string_view label) = 0;
+  virtual Result<std::optional<Monitor>> primary_monitor(std::string_view label) = 0;
+  virtual Result<std::optional<Monitor>> current_monitor(std::string_view label) = 0;
+
+  // Pointer.
+  virtual Result<CursorPosition> cursor_position() = 0;
+  virtual Result<bool> any_mouse_button_down() = 0;
+
+  // Events to pages; the payload is already JSON text.
+  virtual Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) = 0;
+  virtual Status emit_all(std::string_view event, std::string_view payload_json) = 0;
+
+  // Global shortcuts: event-loop thread only.
+  virtual Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) = 0;
+  virtual Status unregister_shortcut(const Shortcut& shortcut) = 0;
+
+  // Tray icon with its menu: event-loop thread only.
+  virtual Status create_tray(const TrayConfig& config) = 0;
+};
+
+}  // namespace brindlow
