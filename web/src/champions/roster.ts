@@ -1,0 +1,62 @@
+import { archer, animDir, modelPath } from './archer';
+import type { ChampionId, ChampionManifest, ElementName, ProjectileArt } from './archer';
+
+export { archer };
+export type { ChampionId, ChampionManifest, ElementName };
+
+// Nature is deliberately greener here than in the target and menu tables:
+// it is the archer's own starting accent.
+export const ELEMENT_COLOR: Readonly<Record<ElementName, number>> = {
+  Fire: 0xe07a3a,
+  Frost: 0x5aa9d8,
+  Storm: 0x9b6bff,
+  Arcane: 0xc9a356,
+  Nature: 0x46d160,
+};
+
+// Mean crown height over each model's idle clip at scale 1. Measured from the
+// shipped art by `npm run measure-height`; re-measure whenever a model changes.
+export const NORM: Readonly<Record<ChampionId, number>> = {
+  archer: 1.627,
+  mage: 1.543,
+  wizard: 1.78,
+  rogue: 1.582,
+};
+
+export function mk(
+  id: ChampionId,
+  elementName: ElementName,
+  projectile: ProjectileArt,
+  tempo: number,
+): ChampionManifest {
+  // Shallow copy on purpose: `roles` and `jitterFrac` stay shared.
+  return {
+    ...archer,
+    name: id,
+    dir: animDir(id),
+    model: modelPath(id),
+    normHeight: NORM[id],
+    element: { name: elementName, color: ELEMENT_COLOR[elementName] },
+    projectile,
+    tempo,
+  };
+}
+
+export const roster: Readonly<Record<ChampionId, ChampionManifest>> = {
+  archer: { ...archer, normHeight: NORM.archer },
+  mage: mk('mage', 'Arcane', { sprite: 'magic', angle: 0 }, 1.05),
+  wizard: mk('wizard', 'Arcane', { sprite: 'lightning', angle: 0 }, 1.3),
+  // The knife art points tip down-left.
+  rogue: mk('rogue', 'Storm', { sprite: 'knife', angle: -0.75 * Math.PI }, 0.75),
+};
+
+export const CHAMPION_IDS = Object.keys(roster) as ChampionId[];
+
+export function isChampionId(id: unknown): id is ChampionId {
+  return typeof id === 'string' && Object.hasOwn(roster, id);
+}
+
+/** The HUD name: `display`, else the id with a capital first letter. */
+export function displayName(m: Pick<ChampionManifest, 'name' | 'display'>): string {
+  return m.display ?? m.name.charAt(0).toUpperCase() + m.name.slice(1);
+}
