@@ -1,0 +1,166 @@
+// The five scene settings: how the save and the menu's `setting` events become
+// heights, HUD scale and side, and the hide hotkey, and the start-up report back.
+
+export type RibbonSide = 'left' | 'right';
+
+export interface SceneSettings {
+  idleH: number;
+  hoverH: number;
+  ribScale: number;
+  ribbonSide: RibbonSide;
+  hideHotkey: string;
+}
+
+export const IDLE_H_DEFAULT = 0.28;
+export const IDLE_H_MIN = 0.08;
+export const IDLE_H_MAX = 0.8;
+export const HOVER_H_DEFAULT = 0.56;
+export const HOVER_H_MIN = 0.1;
+export const HOVER_H_MAX = 1.0;
+export const RIB_SCALE_DEFAULT = 1;
+export const RIB_SCALE_MIN = 0.45;
+export const RIB_SCALE_MAX = 1.6;
+export const DEFAULT_HIDE_HOTKEY = 'CommandOrControl+Backquote';
+
+export function clamp(v: number, lo: number, hi: number): number {
+  return Math.min(hi, Math.max(lo, v));
+}
+
+export const clampIdleH = (v: number): number => clamp(v, IDLE_H_MIN, IDLE_H_MAX);
+export const clampHoverH = (v: number): number => clamp(v, HOVER_H_MIN, HOVER_H_MAX);
+export const clampRibScale = (v: number): number => clamp(v, RIB_SCALE_MIN, RIB_SCALE_MAX);
+
+/** Anything but "left" means the right corner. */
+export function normRibbonSide(v: unknown): RibbonSide {
+  return v === 'left' ? 'left' : 'right';
+}
+
+export function isHotkeyText(v: unknown): v is string {
+  return typeof v === 'string' && v.length > 0;
+}
+
+export function defaultSettings(): SceneSettings {
+  return {
+    idleH: IDLE_H_DEFAULT,
+    hoverH: HOVER_H_DEFAULT,
+    ribScale: RIB_SCALE_DEFAULT,
+    ribbonSide: 'right',
+    hideHotkey: DEFAULT_HIDE_HOTKEY,
+  };
+}
+
+// Sliders may deliver their value as text; anything that is not a finite number
+// is dropped rather than turning a height into NaN.
+function percent(v: unknown): number | undefined {
+  if (typeof v === 'number') return Number.isFinite(v) ? v : undefined;
+  if (typeof v === 'string' && v.trim() !== '') {
+    const n = Number(v);
+    return Number.isFinite(n) ? n : undefined;
+  }
+  return undefined;
+}
+
+/** What the scene does besides storing a setting; each accepted key ends with `save`. */
+export interface SettingEffects {
+  repinHud(): void;
+  placeUnplacedOnRibbon(): void;
+  applyHideShortcut(): void;
+  refreshHotkeyTip(): void;
+  save(): void;
+}
+
+/**
+ * Applies one `setting` event to `s` in place. Returns whether the key was
+ * taken; ignored keys and values change and save nothing.
+ */
+export function applySetting(
+  s: SceneSettings,
+  key: unknown,
+  value: unknown,
+  fx: SettingEffects,
+): boolean {
+  switch (key) {
+    case 'idleSize':
+    case 'hoverSize': {
+      const p = percent(value);
+      if (p === undefined) return false;
+      // Heights reach the models through the per-frame easing, not here.
+      if (key === 'idleSize') s.idleH = clampIdleH(p / 100);
+      else s.hoverH = clampHoverH(p / 100);
+      break;
+    }
+    case 'ribbonSize': {
+      const p = percent(value);
+      if (p === undefined) return false;
+      s.ribScale = clampRibScale(p / 100);
+      fx.repinHud();
+      fx.placeUnplacedOnRibbon();
+      break;
+    }
+    case 'ribbonSide':
+      s.ribbonSide = normRibbonSide(value);
+      fx.repinHud();
+      fx.placeUnplacedOnRibbon();
+      break;
+    case 'hideHotkey':
+      if (!isHotkeyText(value)) return false;
+      s.hideHotkey = value;
+      fx.applyHideShortcut();
+      fx.refreshHotkeyTip();
+      break;
+    default:
+      return false;
+  }
+  fx.save();
+  return true;
+}
+
+export type SettingKey = 'idleSize' | 'hoverSize' | 'ribbonSize' | 'ribbonSide' | 'hideHotkey';
+
+export interface RestoreSetting {
+  key: SettingKey;
+  value: number | string;
+}
+
+/** The five `restore-setting` details, in the order the menu expects them. */
+export function restoreSettings(s: SceneSettings): RestoreSetting[] {
+  return [
+    { key: 'idleSize', value: Math.round(s.idleH * 100) },
+    { key: 'hoverSize', value: Math.round(s.hoverH * 100) },
+    { key: 'ribbonSize', value: Math.round(s.ribScale * 100) },
+    { key: 'ribbonSide', value: s.ribbonSide },
+    { key: 'hideHotkey', value: s.hideHotkey },
+  ];
+}
+
+/**
+ * Sends the start-up settings report one task later, so the menu, which mounts
+ * after the scene script, is subscribed by then. Reads `s` when the timer fires.
+ */
+export function scheduleRestoreSettings(
+  s: SceneSettings,
+  emit: (type: 'restore-setting', detail: RestoreSetting) => void,
+  later: (fn: () => void, ms: number) => unknown = setTimeout,
+): void {
+  later(() => {
+    for (const d of restoreSettings(s)) emit('restore-setting', d);
+  }, 0);
+}
+
+/**
+ * Pushes the hide hotkey to the host (home window only). A refusal or a failed
+ * call is only logged; the scene keeps the text either way.
+ */
+export async function applyHideShortcut(
+  isHome: boolean,
+  hideHotkey: string,
+  invoke: (cmd: 'set_hide_shortcut', args: { accelerator: string }) => Promise<unknown>,
+  warn: (...args: unknown[]) => void = console.warn,
+): Promise<void> {
+  if (!isHome) return;
+  try {
+    await invoke('set_hide_shortcut', { accelerator: hideHotkey });
+  } catch (e) {
+    warn('set_hide_shortcut failed', e);
+  }
+}
