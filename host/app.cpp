@@ -1,0 +1,105 @@
+#include "host/app.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "host/app_state.h"
+#include "host/bridge.h"
+#include "host/hotkey_tray.h"
+#include "host/overlays.h"
+#include "host/watch_loop.h"
+
+namespace brindlow {
+
+RgbaImage default_window_icon() {
+  constexpr uint32_t kSize = 32;
+  constexpr int kSamples = 8;  // per axis, for anti-aliased edges
+  constexpr uint8_t kField[3] = {0xF4, 0x75, 0x21};
+  constexpr uint8_t kMark[3] = {0x0F, 0x0F, 0x0F};
+  RgbaImage img{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
+  // Play triangle: upright side on x = 8 from y = 8 to 24, point at (24, 16).
+  auto inside = [](double x, double y) { return x >= 8 && x <= 24 && std::abs(y - 16) <= (24 - x) / 2; };
+  for (uint32_t row = 0; row < kSize; ++row) {
+    for (uint32_t col = 0; col < kSize; ++col) {
+      int hits = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          hits += inside(col + (sx + 0.5) / kSamples, row + (sy + 0.5) / kSamples);
+        }
+      }
+      const double a = static_cast<double>(hits) / (kSamples * kSamples);
+      uint8_t* px = &img.pixels[(row * kSize + col) * 4];
+      for (int ch = 0; ch < 3; ++ch) {
+        px[ch] = static_cast<uint8_t>(std::lround(kField[ch] * (1 - a) + kMark[ch] * a));
+      }
+      px[3] = 0xFF;
+    }
+  }
+  return img;
+}
+
+ShellConfig shell_config(AssetProvider assets) {
+  ShellConfig config;
+  config.product_name = kProductName;
+  config.version = kVersion;
+  config.identifier = kIdentifier;
+  WindowOptions& w = config.main_window;
+  w.label = kHomeLabel;
+  w.page = "index.html";
+  w.title = "Brindlow";
+  w.width = 380;
+  w.height = 560;
+  w.centered = true;
+  w.transparent = true;
+  w.decorations = false;
+  w.shadow = false;
+  w.always_on_top = true;
+  w.skip_taskbar = true;
+  w.resizable = false;
+  w.minimizable = false;
+  w.maximizable = false;
+  w.closable = true;
+  w.visible = true;
+  w.focusable = true;
+  w.focused = true;
+  config.default_icon = default_window_icon();
+  config.assets = std::move(assets);
+  return config;
+}
+
+Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon) {
+  rebuild_overlays(host);
+  // The tray keeps addressing this label for the rest of the run.
+  const std::string home = host.state.home_label.get();
+  (void)register_hide_hotkey(host, kDefaultHideAccelerator);
+  if (!icon) return Status::failure("the shell configuration has no default window icon for the tray");
+  if (Status tray = build_tray(host.platform, *icon, home); !tray.ok) return tray;
+  watch.start();
+  return Status::success();
+}
+
+int run_host(Platform& platform, AssetProvider assets) {
+  Host host(platform);
+  WatchLoop watch(host);
+  ShellConfig config = shell_config(std::move(assets));
+
+  ShellHooks hooks;
+  hooks.command = [&host](const std::string& caller, const std::string& command, const std::string& args) {
+    return dispatch(host, caller, command, args);
+  };
+  // Any close request ends the program; retired satellites are destroyed
+  // without one.
+  hooks.close_requested = [&platform](const std::string&) { platform.request_exit(0); };
+  hooks.setup = [&host, &watch, icon = config.default_icon] { return setup_host(host, watch, icon); };
+
+  Result<int> result = platform.run(config, std::move(hooks));
+  watch.stop();
+  if (!result.ok()) {
+    std::cerr << "error while running the Brindlow application: " << result.error << '\n';
+    return 1;
+  }
+  return *result.value;
+}
+
+}  // namespace brindlow

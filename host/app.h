@@ -1,0 +1,44 @@
+// The program's entry point once a platform backend exists.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "host/platform.h"
+
+namespace brindlow {
+
+using AssetProvider = std::function<std::optional<AssetData>(std::string_view path)>;
+
+inline constexpr char kProductName[] = "Brindlow";
+inline constexpr char kVersion[] = "0.1.0";
+inline constexpr char kIdentifier[] = "app.brindlow.companion";
+inline constexpr char kHomeLabel[] = "main";
+inline constexpr char kDefaultHideAccelerator[] = "CommandOrControl+Backquote";
+
+// The shell configuration: product, version, identifier, the configured home
+// window and the default window icon.
+ShellConfig shell_config(AssetProvider assets);
+
+// Builds the shell config, installs the command handler, the close-request
+// handler (exit 0) and the setup step, runs the platform. Returns the process
+// exit code; on a failed start prints the fatal message to stderr and returns
+// non-zero.
+int run_host(Platform& platform, AssetProvider assets);
+
+// The 32x32 RGBA icon drawn by our code (orange field, dark play triangle).
+RgbaImage default_window_icon();
+
+}  // namespace brindlow
+
+namespace brindlow {
+
+class WatchLoop;
+struct Host;
+
+// The one-time setup step: overlays, the default hide hotkey, the tray, then
+// the watch loop. Fails when the tray cannot be built.
+Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon);
+
+}  // namespace brindlow

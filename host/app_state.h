@@ -1,0 +1,106 @@
+// The state shared by the event loop, the bridge and the watch loop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/platform.h"
+
+namespace brindlow {
+
+// One overlay window; geometry in physical pixels, copied from its monitor.
+struct OverlayInfo {
+  std::string label;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double scale = 1;
+  bool is_home = false;
+  bool operator==(const OverlayInfo&) const = default;
+};
+
+// A rectangle where a window captures the mouse, in its page's CSS pixels.
+struct HitRect {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+  bool operator==(const HitRect&) const = default;
+};
+
+// A value behind its own lock. An update that throws midway leaves the lock
+// unusable: from then on the value reads as its initial value and every later
+// update is dropped.
+template <class T>
+class Guarded {
+ public:
+  explicit Guarded(T initial) : initial_(initial), value_(std::move(initial)) {}
+
+  T get() const {
+    std::lock_guard lock(mutex_);
+    return poisoned_ ? initial_ : value_;
+  }
+
+  // Runs `f` on the current value under the lock; `f` must not block or call out.
+  template <class F>
+  auto read(F&& f) const {
+    std::lock_guard lock(mutex_);
+    return f(poisoned_ ? initial_ : value_);
+  }
+
+  // False when the update was dropped because the lock is unusable.
+  template <class F>
+  bool update(F&& f) {
+    std::lock_guard lock(mutex_);
+    if (poisoned_) return false;
+    try {
+      f(value_);
+    } catch (...) {
+      poisoned_ = true;
+      throw;
+    }
+    return true;
+  }
+
+  bool set(T v) {
+    return update([&v](T& current) { current = std::move(v); });
+  }
+
+  bool usable() const {
+    std::lock_guard lock(mutex_);
+    return !poisoned_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  const T initial_;
+  T value_;
+  bool poisoned_ = false;
+};
+
+struct AppState {
+  Guarded<std::vector<OverlayInfo>> overlays{{}};
+  Guarded<std::string> home_label{"main"};
+  Guarded<std::optional<std::string>> hide_accelerator{std::nullopt};
+  Guarded<std::map<std::string, std::vector<HitRect>, std::less<>>> hit_regions{{}};
+  Guarded<bool> crossing{false};
+};
+
+// Everything the handlers reach: the shell and the shared state.
+struct Host {
+  explicit Host(Platform& p) : platform(p) {}
+  Platform& platform;
+  AppState state;
+  // Bumped after every rebuild has reset the windows to click-through, so the
+  // watch loop knows its pass-through cache is stale.
+  std::atomic<uint64_t> overlay_generation{0};
+};
+
+}  // namespace brindlow

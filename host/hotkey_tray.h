@@ -1,0 +1,33 @@
+// The global hide hotkey and the tray icon with its menu.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/app_state.h"
+
+namespace brindlow {
+
+// Runs `task` on the event-loop thread: directly when already there, else
+// posted and awaited. A task the loop drops unrun reports a failure.
+Status run_on_event_loop(Platform& platform, const std::function<Status()>& task);
+
+// Replaces the hide hotkey with `accelerator`. On failure no hide hotkey is
+// left registered.
+bool register_hide_hotkey(Host& host, std::string_view accelerator);
+
+void on_hide_hotkey(Platform& platform, ShortcutState state);
+
+inline constexpr char kTrayId[] = "main-tray";
+inline constexpr char kTrayTooltip[] = "Brindlow";
+
+std::vector<MenuEntry> tray_menu();
+void on_tray_menu_item(Platform& platform, const std::string& home_label, const std::string& item_id);
+void on_tray_icon_event(Platform& platform, const std::string& home_label, const TrayIconEvent& e);
+
+// Event-loop thread only. `home_label` is the copy taken at setup.
+Status build_tray(Platform& platform, const RgbaImage& icon, const std::string& home_label);
+
+}  // namespace brindlow

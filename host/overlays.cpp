@@ -1,0 +1,203 @@
+#include "host/overlays.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <set>
+
+#include "host/events.h"
+
+namespace brindlow {
+
+namespace {
+
+constexpr std::string_view kSatellitePrefix = "overlay-";
+constexpr double kNeighborSlack = 2.0;
+
+// Whole monitor, not its work area, so the overlay covers the taskbar too.
+// Each call's failure is ignored: the entry still records the monitor.
+void place(Platform& p, std::string_view label, const Monitor& m) {
+  (void)p.set_position(label, m.x, m.y);
+  (void)p.set_size(label, m.width, m.height);
+  (void)p.set_always_on_top(label, true);
+  (void)p.set_visible_on_all_workspaces(label, true);
+  (void)p.set_ignore_mouse(label, true);
+}
+
+OverlayInfo info_of(std::string label, const Monitor& m, bool is_home) {
+  return {std::move(label),
+          static_cast<double>(m.x),
+          static_cast<double>(m.y),
+          static_cast<double>(m.width),
+          static_cast<double>(m.height),
+          m.scale,
+          is_home};
+}
+
+template <class T>
+void append_number(std::string& out, T value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec == std::errc()) out.append(buf, end);
+}
+
+}  // namespace
+
+Neighbors find_neighbors(const std::vector<OverlayInfo>& overlays, const OverlayInfo& e) {
+  const OverlayInfo* left = nullptr;
+  const OverlayInfo* right = nullptr;
+  double left_dist = std::numeric_limits<double>::max();
+  double right_dist = std::numeric_limits<double>::max();
+  for (const OverlayInfo& o : overlays) {
+    if (o.label == e.label) continue;
+    if (!(e.y + e.height > o.y && e.y < o.y + o.height)) continue;
+    if (o.x >= e.x + e.width - kNeighborSlack) {
+      double d = std::abs(o.x - (e.x + e.width));
+      if (d < right_dist) {
+        right = &o;
+        right_dist = d;
+      }
+    }
+    if (o.x + o.width <= e.x + kNeighborSlack) {
+      double d = std::abs(e.x - (o.x + o.width));
+      if (d < left_dist) {
+        left = &o;
+        left_dist = d;
+      }
+    }
+  }
+  Neighbors n;
+  if (left) n.left = left->label;
+  if (right) n.right = right->label;
+  return n;
+}
+
+WindowRole get_window_config(const AppState& state, std::string_view caller) {
+  const std::vector<OverlayInfo> overlays = state.overlays.get();
+  WindowRole role;
+  role.label = std::string(caller);
+  auto it =
+      std::find_if(overlays.begin(), overlays.end(), [&](const OverlayInfo& o) { return o.label == caller; });
+  if (it == overlays.end()) return role;  // unknown caller: a lone home window
+  role.is_home = it->is_home;
+  role.neighbors = find_neighbors(overlays, *it);
+  return role;
+}
+
+std::string satellite_label(std::size_t monitor_index) {
+  return std::string(kSatellitePrefix) + std::to_string(monitor_index);
+}
+
+bool is_satellite_label(std::string_view label) { return label.starts_with(kSatellitePrefix); }
+
+WindowOptions satellite_window_options(std::string label) {
+  WindowOptions o;
+  o.label = std::move(label);
+  o.page = "index.html";
+  o.title = "Brindlow";
+  o.transparent = true;
+  o.decorations = false;
+  o.shadow = false;
+  o.always_on_top = true;
+  o.skip_taskbar = true;
+  o.resizable = false;
+  o.minimizable = false;
+  o.maximizable = false;
+  o.closable = true;
+  o.visible = true;
+  o.focusable = true;
+  o.focused = true;
+  return o;
+}
+
+void rebuild_overlays(Host& host) {
+  Platform& p = host.platform;
+  const std::string main_label = "main";
+  if (!p.has_window(main_label)) return;
+
+  std::vector<Monitor> monitors;
+  if (auto listed = p.available_monitors(main_label); listed.ok()) monitors = std::move(*listed.value);
+  std::optional<std::pair<int32_t, int32_t>> primary_pos;
+  if (auto primary = p.primary_monitor(main_label); primary.ok() && primary.value->has_value()) {
+    primary_pos = std::pair{(*primary.value)->x, (*primary.value)->y};
+  }
+
+  std::vector<OverlayInfo> entries;
+  std::set<std::string, std::less<>> wanted;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const Monitor& m = monitors[i];
+    const bool is_primary = primary_pos ? (m.x == primary_pos->first && m.y == primary_pos->second) : i == 0;
+    std::string label = is_primary ? main_label : satellite_label(i);
+    wanted.insert(label);
+    if (!is_primary && !p.has_window(label)) {
+      if (Status created = p.create_window(satellite_window_options(label)); !created.ok) {
+        std::cerr << "failed to create overlay " << label << ": " << created.error << '\n';
+        continue;
+      }
+    }
+    place(p, label, m);
+    entries.push_back(info_of(std::move(label), m, is_primary));
+  }
+
+  if (entries.empty()) {
+    // No geometry known: keep "main" usable on whatever monitor holds it.
+    (void)p.set_always_on_top(main_label, true);
+    (void)p.set_visible_on_all_workspaces(main_label, true);
+    (void)p.set_ignore_mouse(main_label, true);
+    if (auto current = p.current_monitor(main_label); current.ok() && current.value->has_value()) {
+      const Monitor& m = **current.value;
+      (void)p.set_position(main_label, m.x, m.y);
+      (void)p.set_size(main_label, m.width, m.height);
+    }
+    entries.push_back({main_label, 0, 0, 1, 1, 1, true});
+    wanted.insert(main_label);
+  }
+
+  // A primary that matched no listed monitor.
+  if (std::none_of(entries.begin(), entries.end(), [](const OverlayInfo& o) { return o.is_home; })) {
+    entries.front().is_home = true;
+  }
+
+  for (const std::string& label : p.window_labels()) {
+    if (!is_satellite_label(label) || wanted.contains(label)) continue;
+    emit_to(p, label, event::kRecall, payload::none());
+    (void)p.destroy_window(label);  // not a close request: the program goes on
+  }
+
+  auto home = std::find_if(entries.begin(), entries.end(), [](const OverlayInfo& o) { return o.is_home; });
+  host.state.home_label.set(home != entries.end() ? home->label : main_label);
+  host.state.overlays.set(std::move(entries));
+  // Every overlay now ignores the mouse; tell the watch loop its cache is stale.
+  host.overlay_generation.fetch_add(1, std::memory_order_release);
+
+  emit_all(p, event::kReconfigure, payload::none());
+}
+
+std::string display_signature(const std::vector<Monitor>& monitors) {
+  std::vector<std::string> keys;
+  keys.reserve(monitors.size());
+  for (const Monitor& m : monitors) {
+    std::string k;
+    append_number(k, m.x);
+    k += ':';
+    append_number(k, m.y);
+    k += ':';
+    append_number(k, m.width);
+    k += ':';
+    append_number(k, m.height);
+    k += ':';
+    append_number(k, m.scale);  // shortest form that reads back the same
+    keys.push_back(std::move(k));
+  }
+  std::sort(keys.begin(), keys.end());
+  std::string sig;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i) sig += '|';
+    sig += keys[i];
+  }
+  return sig;
+}
+
+}  // namespace brindlow

@@ -1,0 +1,45 @@
+// One overlay window per monitor, the neighbour rule and the window role.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/app_state.h"
+
+namespace brindlow {
+
+struct Neighbors {
+  std::optional<std::string> left;
+  std::optional<std::string> right;
+  bool operator==(const Neighbors&) const = default;
+};
+
+// Answer of `get_window_config`.
+struct WindowRole {
+  std::string label;
+  bool is_home = true;
+  Neighbors neighbors;
+  bool operator==(const WindowRole&) const = default;
+};
+
+// Nearest overlay on each side among those that overlap `entry` vertically;
+// a 2-pixel overlap still counts as side by side.
+Neighbors find_neighbors(const std::vector<OverlayInfo>& overlays, const OverlayInfo& entry);
+
+WindowRole get_window_config(const AppState& state, std::string_view caller);
+
+// "overlay-" plus the monitor's index in the shell's list.
+std::string satellite_label(std::size_t monitor_index);
+bool is_satellite_label(std::string_view label);
+WindowOptions satellite_window_options(std::string label);
+
+// Covers every monitor with an overlay, retires stale satellites, publishes
+// the new list and broadcasts `reconfigure`. Event-loop thread only.
+void rebuild_overlays(Host& host);
+
+// Key of a monitor layout: changes with any position, size or scale factor.
+std::string display_signature(const std::vector<Monitor>& monitors);
+
+}  // namespace brindlow

@@ -1,0 +1,130 @@
+#include "host/watch_loop.h"
+
+#include "host/events.h"
+#include "host/overlays.h"
+
+namespace brindlow {
+
+bool hit_test(const std::vector<HitRect>& rects, double x, double y) {
+  for (const HitRect& r : rects) {
+    if (r.x <= x && x <= r.x + r.w && r.y <= y && y <= r.y + r.h) return true;
+  }
+  return false;
+}
+
+void WatchLoop::check_display() {
+  Platform& p = host_.platform;
+  if (!p.has_window("main")) return;
+  auto monitors = p.available_monitors("main");
+  if (!monitors.ok()) return;
+  std::string sig = display_signature(*monitors.value);
+  if (!signature_) {
+    signature_ = std::move(sig);
+  } else if (*signature_ != sig) {
+    Host* host = &host_;
+    (void)p.post([host] { rebuild_overlays(*host); });
+    signature_ = std::move(sig);
+  }
+}
+
+void WatchLoop::tick() {
+  Platform& p = host_.platform;
+  ++ticks_;
+  if (ticks_ % kDisplayCheckEvery == 0) check_display();
+
+  auto cursor = p.cursor_position();
+  if (!cursor.ok()) return;
+  const CursorPosition c = *cursor.value;
+
+  // A rebuild has set every overlay click-through behind the cache's back.
+  const uint64_t generation = host_.overlay_generation.load(std::memory_order_acquire);
+  if (generation != generation_seen_) {
+    pass_through_.clear();
+    generation_seen_ = generation;
+  }
+
+  bool crossing = host_.state.crossing.get();
+  if (crossing) {
+    // A crossing whose adopting page never answered would keep every overlay
+    // capturing for ever; end it once the buttons are seen up for a while.
+    if (auto down = p.any_mouse_button_down(); down.ok()) {
+      if (*down.value) {
+        released_ticks_ = 0;
+      } else if (++released_ticks_ >= kReleasedTicksToEndCrossing) {
+        host_.state.crossing.set(false);
+        crossing = false;
+        released_ticks_ = 0;
+      }
+    }
+  } else {
+    released_ticks_ = 0;
+  }
+
+  const std::vector<OverlayInfo> overlays = host_.state.overlays.get();
+  for (const OverlayInfo& o : overlays) {
+    if (!p.has_window(o.label)) continue;
+    double s = o.scale;
+    if (auto sf = p.scale_factor(o.label); sf.ok()) s = *sf.value;
+    auto pos = p.outer_position(o.label);
+    if (!pos.ok()) continue;
+
+    bool want_capture = crossing;
+    if (o.x <= c.x && c.x < o.x + o.width && o.y <= c.y && c.y < o.y + o.height) {
+      const double px = (c.x - pos.value->x) / s;
+      const double py = (c.y - pos.value->y) / s;
+      emit_to(p, o.label, event::kCursor, payload::cursor(px, py, o.label));
+      if (!want_capture) {
+        want_capture = host_.state.hit_regions.read([&](const auto& regions) {
+          auto it = regions.find(o.label);
+          return it != regions.end() && hit_test(it->second, px, py);
+        });
+      }
+    } else {
+      emit_to(p, o.label, event::kCursor, payload::cursor(kOffWindow, kOffWindow, o.label));
+    }
+
+    auto cached = pass_through_.find(o.label);
+    const bool passing = cached == pass_through_.end() || cached->second;
+    if (want_capture && passing) {
+      (void)p.set_ignore_mouse(o.label, false);
+      pass_through_[o.label] = false;
+    } else if (!want_capture && !passing) {
+      (void)p.set_ignore_mouse(o.label, true);
+      pass_through_[o.label] = true;
+    }
+  }
+}
+
+bool WatchLoop::cached_pass_through(const std::string& label) const {
+  auto it = pass_through_.find(label);
+  return it == pass_through_.end() || it->second;
+}
+
+void WatchLoop::run() {
+  std::unique_lock lock(stop_mutex_);
+  while (!stop_cv_.wait_for(lock, kPeriod, [this] { return stop_requested_; })) {
+    lock.unlock();
+    tick();
+    lock.lock();
+  }
+}
+
+void WatchLoop::start() {
+  if (thread_.joinable()) return;
+  {
+    std::lock_guard lock(stop_mutex_);
+    stop_requested_ = false;
+  }
+  thread_ = std::thread([this] { run(); });
+}
+
+void WatchLoop::stop() {
+  {
+    std::lock_guard lock(stop_mutex_);
+    stop_requested_ = true;
+  }
+  stop_cv_.notify_all();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+}  // namespace brindlow

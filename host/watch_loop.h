@@ -1,0 +1,60 @@
+// The watch loop: cursor feed, click-through switching and the display check.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/app_state.h"
+
+namespace brindlow {
+
+// Inclusive on every edge: a point on a rectangle's border is inside.
+bool hit_test(const std::vector<HitRect>& rects, double x, double y);
+
+class WatchLoop {
+ public:
+  static constexpr std::chrono::milliseconds kPeriod{30};
+  static constexpr uint32_t kDisplayCheckEvery = 66;
+  // Consecutive ticks with every button up before a crossing no page ended
+  // is ended here.
+  static constexpr int kReleasedTicksToEndCrossing = 3;
+
+  explicit WatchLoop(Host& host) : host_(host) {}
+  ~WatchLoop() { stop(); }
+  WatchLoop(const WatchLoop&) = delete;
+  WatchLoop& operator=(const WatchLoop&) = delete;
+
+  // One pass; tests call it directly instead of starting the thread.
+  void tick();
+
+  void start();
+  // Wakes the thread and joins it.
+  void stop();
+
+  // The pass-through state the loop last applied; missing counts as true.
+  bool cached_pass_through(const std::string& label) const;
+
+ private:
+  void check_display();
+  void run();
+
+  Host& host_;
+  std::map<std::string, bool, std::less<>> pass_through_;
+  uint32_t ticks_ = 0;
+  std::optional<std::string> signature_;
+  uint64_t generation_seen_ = 0;
+  int released_ticks_ = 0;
+
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+  bool stop_requested_ = false;
+  std::thread thread_;
+};
+
+}  // namespace brindlow
