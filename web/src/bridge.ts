@@ -1,0 +1,155 @@
+// Typed access to the host bridge that the host injects as `window.brindlowBridge`.
+// Outside the host (a plain browser, a test) the object is missing: commands
+// reject and listeners are never called, so every caller takes its fall-back.
+
+export interface Rect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface Neighbors {
+  left: string | null;
+  right: string | null;
+}
+
+export interface WindowRole {
+  label: string;
+  isHome: boolean;
+  neighbors: Neighbors;
+}
+
+/** A champion's record while it crosses a monitor seam; opaque to the host. */
+export interface TravelState {
+  id: string;
+  score: number;
+  element: { name: string; color: string };
+  liftFrac: number;
+  curH: number;
+}
+
+export interface Commands {
+  get_window_config: { args: undefined; result: WindowRole };
+  update_hit_regions: { args: { regions: Rect[] }; result: null };
+  update_hit_region: { args: Rect; result: null };
+  set_hide_shortcut: { args: { accelerator: string }; result: boolean };
+  cross_drag: {
+    args: { dir: 'left' | 'right'; payload: TravelState; entryFracY: number };
+    result: boolean;
+  };
+  end_cross_drag: { args: undefined; result: null };
+  send_home: { args: { payload: TravelState }; result: null };
+  recall: { args: undefined; result: null };
+}
+
+// Payloads come from the host as JSON; fields a handler must not trust are optional.
+export interface Events {
+  reconfigure: null;
+  recall: null;
+  depart: { id?: string };
+  adopt: { state?: TravelState; edge?: 'left' | 'right'; target?: string; entryFracY?: number };
+  'incoming-home': { state?: TravelState };
+  cursor: [number, number, string?];
+  'toggle-peek': null;
+  'ui-toggle-avatar': null;
+  'ui-open-menu': null;
+  'ui-deploy': null;
+  'ui-settings': null;
+}
+
+export type CommandName = keyof Commands;
+export type EventName = keyof Events;
+
+export interface HostBridge {
+  invoke(command: string, args?: object): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    brindlowBridge?: HostBridge;
+  }
+}
+
+// Looked up on every call rather than cached: the host injects it at document
+// start, but nothing here should depend on the order of that.
+function hostBridge(): HostBridge | undefined {
+  if (typeof window === 'undefined') return undefined;
+  const b = window.brindlowBridge;
+  return b && typeof b.invoke === 'function' && typeof b.listen === 'function' ? b : undefined;
+}
+
+export function hasBridge(): boolean {
+  return hostBridge() !== undefined;
+}
+
+type ArgsOf<K extends CommandName> = Commands[K]['args'] extends undefined
+  ? []
+  : [args: Commands[K]['args']];
+
+export function invoke<K extends CommandName>(
+  command: K,
+  ...args: ArgsOf<K>
+): Promise<Commands[K]['result']> {
+  const b = hostBridge();
+  if (!b) return Promise.reject(new Error(`no host bridge for ${command}`));
+  try {
+    // A synchronous throw from the host object still reaches the caller as a rejection.
+    return Promise.resolve(b.invoke(command, args[0] as object | undefined)) as Promise<
+      Commands[K]['result']
+    >;
+  } catch (err) {
+    return Promise.reject(err instanceof Error ? err : new Error(String(err)));
+  }
+}
+
+export function listen<K extends EventName>(
+  event: K,
+  handler: (payload: Events[K]) => void,
+): () => void {
+  const b = hostBridge();
+  if (!b) return () => {};
+  try {
+    const off = b.listen(event, (p) => handler(p as Events[K]));
+    return typeof off === 'function' ? off : () => {};
+  } catch {
+    return () => {};
+  }
+}
+
+export const LONE_HOME: Readonly<WindowRole> = Object.freeze({
+  label: 'main',
+  isHome: true,
+  neighbors: Object.freeze({ left: null, right: null }),
+});
+
+function sideOf(v: unknown): string | null {
+  // The scene only tests a side for truth; keep a usable label when there is one.
+  if (typeof v === 'string') return v;
+  return v ? String(v) : null;
+}
+
+/** Reads a `get_window_config` answer; anything missing takes the lone-home value. */
+export function readRole(answer: unknown): WindowRole {
+  const a = (answer && typeof answer === 'object' ? answer : {}) as Record<string, unknown>;
+  const n = (a.neighbors && typeof a.neighbors === 'object' ? a.neighbors : {}) as Record<
+    string,
+    unknown
+  >;
+  return {
+    label: typeof a.label === 'string' && a.label ? a.label : LONE_HOME.label,
+    isHome: 'isHome' in a ? Boolean(a.isHome) : LONE_HOME.isHome,
+    neighbors: { left: sideOf(n.left), right: sideOf(n.right) },
+  };
+}
+
+/** The window's role, or the lone-home role (with a warning) when the host can't say. */
+export async function getWindowConfig(): Promise<WindowRole> {
+  try {
+    return readRole(await invoke('get_window_config'));
+  } catch (err) {
+    console.warn('window config failed', err);
+    return { ...LONE_HOME, neighbors: { left: null, right: null } };
+  }
+}

@@ -1,0 +1,90 @@
+// The in-page channel between the scene and the menu layer: a few shared fields
+// and synchronous named events. One per window; nothing here crosses windows.
+
+import type { Rect } from './bridge';
+
+export type ChampionId = 'archer' | 'mage' | 'wizard' | 'rogue';
+export type ElementName = 'Nature' | 'Arcane' | 'Storm' | 'Fire' | 'Frost';
+
+export interface ChampionStat {
+  id: ChampionId;
+  kills: number;
+  level: number;
+  mana?: number;
+  maxMana?: number;
+}
+
+export type SettingKey = 'idleSize' | 'hoverSize' | 'ribbonSize' | 'ribbonSide' | 'hideHotkey';
+
+/** Event name → detail. */
+export interface BusEvents {
+  'open-menu': { champion: ChampionId; rect: Rect; page?: string };
+  'toggle-menu': { champion: ChampionId; page: 'team'; rect: Rect };
+  'open-radial': { champion: ChampionId; rect: Rect };
+  'set-element': { name: ElementName; color: string; manaCost?: number };
+  setting: { key: SettingKey; value: number | string };
+  'restore-setting': { key: SettingKey; value: number | string };
+  'champion-stats': ChampionStat[];
+  'champion-mood': { id: ChampionId; mood?: 'sleepy' | 'neutral' };
+  'roster-state': { owned: ChampionId[]; active: ChampionId; needsOnboard: boolean };
+  'request-roster': undefined;
+  'unlock-champion': { id: ChampionId; first?: boolean };
+  'grant-xp': { champion: ChampionId; amount: number };
+  'switch-champion': ChampionId;
+  loot: {
+    champion: ChampionId;
+    element: ElementName;
+    gold: number;
+    shards: number;
+    essence: number;
+    item: string | null;
+  };
+  dev: { cmd: 'shards'; n: number };
+  quit: undefined;
+}
+
+export type BusEventName = keyof BusEvents;
+
+/** One subscriber sees every event; it narrows on `type` itself. */
+export type BusListener = <K extends BusEventName>(type: K, detail: BusEvents[K]) => void;
+
+export interface CompanionBus {
+  avatarRect: Rect;
+  ribbonRect: Rect | null;
+  isHome: boolean;
+  activeChampion: ChampionId;
+  on(fn: BusListener): () => void;
+  emit<K extends BusEventName>(
+    type: K,
+    ...detail: BusEvents[K] extends undefined ? [] : [detail: BusEvents[K]]
+  ): void;
+}
+
+export function createBus(): CompanionBus {
+  // Insertion-ordered, so subscribers hear events in the order they subscribed.
+  const subs = new Set<BusListener>();
+
+  return {
+    avatarRect: { x: 0, y: 0, w: 0, h: 0 },
+    ribbonRect: null,
+    isHome: false,
+    activeChampion: 'archer',
+
+    on(fn) {
+      subs.add(fn);
+      return () => {
+        subs.delete(fn);
+      };
+    },
+
+    emit(type, ...detail) {
+      // Walk a snapshot so a subscriber added mid-event waits for the next one,
+      // but skip anyone removed since. No isolation: a throw reaches the emitter.
+      for (const fn of [...subs]) {
+        if (subs.has(fn)) fn(type, detail[0] as BusEvents[typeof type]);
+      }
+    },
+  };
+}
+
+export const bus: CompanionBus = createBus();
