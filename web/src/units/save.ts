@@ -7,17 +7,17 @@ import {
   IDLE_H_DEFAULT,
   RIB_SCALE_DEFAULT,
   DEFAULT_HIDE_HOTKEY,
-  clamp,
   clampHoverH,
   clampIdleH,
   clampRibScale,
   isHotkeyText,
   normRibbonSide,
 } from './settings';
+import { LIFT_DEFAULT, LIFT_MAX, clampLift } from '../world';
+
+export { LIFT_DEFAULT, LIFT_MAX, clampLift };
 
 export const SAVE_KEY = 'avatarPlayer.v2';
-export const LIFT_DEFAULT = 0.04;
-export const LIFT_MAX = 0.14;
 export const MANA_DEFAULT = 100;
 
 /** The part of the webview's local storage the save needs. */
@@ -27,8 +27,6 @@ export interface KeyValueStore {
 }
 
 export type SaveBlob = Record<string, unknown>;
-
-export const clampLift = (v: number): number => clamp(v, 0, LIFT_MAX);
 
 function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -1,6 +1,11 @@
 // The five scene settings: how the save and the menu's `setting` events become
 // heights, HUD scale and side, and the hide hotkey, and the start-up report back.
 
+import type { SettingKey } from '../companionBus';
+import { DEFAULT_HIDE_HOTKEY } from '../scene';
+
+export { DEFAULT_HIDE_HOTKEY };
+export type { SettingKey };
 export type RibbonSide = 'left' | 'right';
 
 export interface SceneSettings {
@@ -20,7 +25,6 @@ export const HOVER_H_MAX = 1.0;
 export const RIB_SCALE_DEFAULT = 1;
 export const RIB_SCALE_MIN = 0.45;
 export const RIB_SCALE_MAX = 1.6;
-export const DEFAULT_HIDE_HOTKEY = 'CommandOrControl+Backquote';
 
 export function clamp(v: number, lo: number, hi: number): number {
   return Math.min(hi, Math.max(lo, v));
@@ -114,8 +118,6 @@ export function applySetting(
   fx.save();
   return true;
 }
-
-export type SettingKey = 'idleSize' | 'hoverSize' | 'ribbonSize' | 'ribbonSide' | 'hideHotkey';
 
 export interface RestoreSetting {
   key: SettingKey;
