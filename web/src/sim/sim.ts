@@ -1,0 +1,77 @@
+// Building a simulation and running its world step.
+
+import { ageBlooms, ageParticles } from './particles';
+import { flyArrows } from './projectiles';
+import { updateUnitAI } from './ai';
+import { maybeSpawn, moveTargets } from './targets';
+import type { Bounds, ClientToWorld, Sim, SimHooks, SimState, SimUnit } from './types';
+
+export function defaultState(): SimState {
+  return {
+    gameSpeed: 1,
+    spawnEnabled: true,
+    adEater: false,
+    userIdle: 0,
+    spawnTimer: 0,
+    hidden: false,
+    peek: false,
+    IS_ADMIN: false,
+  };
+}
+
+export const NO_HOOKS: SimHooks = {
+  added() {},
+  removed() {},
+  setSleeping() {},
+  label() {},
+  emit() {},
+  updateBar() {},
+  renderGroupRibbon() {},
+  save() {},
+  activeChampion: () => '',
+};
+
+export interface SimOptions {
+  B: Bounds;
+  units?: SimUnit[];
+  state?: SimState;
+  rand?: () => number;
+  hooks?: Partial<SimHooks>;
+  geo?: ClientToWorld;
+}
+
+export function createSim(o: SimOptions): Sim {
+  return {
+    units: o.units ?? [],
+    targets: [],
+    arrows: [],
+    particles: [],
+    glows: [],
+    B: o.B,
+    state: o.state ?? defaultState(),
+    rand: o.rand ?? Math.random,
+    hooks: { ...NO_HOOKS, ...o.hooks },
+    geo: o.geo ?? { xFromClient: () => 0, yFromClient: () => 0 },
+  };
+}
+
+/**
+ * Frame-loop steps 3 to 7, in their order: spawn, target motion and fall-out,
+ * flight and hits, particles, blooms. The clocks (`userIdle`, `spawnTimer`)
+ * are the frame loop's to advance first.
+ */
+export function stepWorld(sim: Sim, dt: number): void {
+  maybeSpawn(sim);
+  moveTargets(sim, dt);
+  flyArrows(sim, dt);
+  ageParticles(sim, dt);
+  ageBlooms(sim, dt);
+}
+
+/** The world step and then every unit's AI, as one frame of the game. */
+export function stepSim(sim: Sim, dt: number): void {
+  sim.state.userIdle += dt;
+  sim.state.spawnTimer -= dt;
+  stepWorld(sim, dt);
+  for (const u of sim.units.slice()) updateUnitAI(sim, u, dt);
+}
