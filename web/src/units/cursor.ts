@@ -1,0 +1,72 @@
+// The host's cursor feed and the user's idleness it drives, and how a unit is
+// marked asleep or awake.
+
+import { type CompanionBus, type ChampionId, bus } from '../companionBus';
+import { S, WIN } from '../scene';
+import { SLEEP_AFTER } from '../world';
+
+export { SLEEP_AFTER };
+
+/** The host's x and y for a cursor that is not over this window. */
+export const OFF_WINDOW = -100000;
+/** Feeds this much off-window or beyond never count as movement. */
+const OFF_WINDOW_LIMIT = -9999;
+/** Jitter of up to this many px on each axis is not movement. */
+export const MOVE_PX = 1;
+
+export interface CursorState {
+  lastCursor: { x: number; y: number };
+  userIdle: number;
+}
+
+/**
+ * Handles one `cursor` payload [x, y, label]. A feed for another window's label,
+ * or one that is not a pair of numbers, changes nothing. Returns whether it was taken.
+ */
+export function onCursorFeed(
+  payload: unknown,
+  state: CursorState = S,
+  label: string = WIN.label,
+): boolean {
+  if (!Array.isArray(payload)) return false;
+  const [x, y, to] = payload as unknown[];
+  if (to != null && to !== label) return false;
+  if (typeof x !== 'number' || typeof y !== 'number' || Number.isNaN(x) || Number.isNaN(y)) {
+    return false;
+  }
+  const last = state.lastCursor;
+  if (x > OFF_WINDOW_LIMIT && (Math.abs(x - last.x) > MOVE_PX || Math.abs(y - last.y) > MOVE_PX)) {
+    state.userIdle = 0;
+  }
+  last.x = x;
+  last.y = y;
+  return true;
+}
+
+/** The window has gone quiet: no spawns, and idle units doze off. */
+export function isUserAway(state: Pick<CursorState, 'userIdle'> = S): boolean {
+  return state.userIdle >= SLEEP_AFTER;
+}
+
+export interface SleepUnit {
+  id: ChampionId;
+  sleeping: boolean;
+  barEl: { classList: { toggle(token: string, force?: boolean): unknown } };
+}
+
+/**
+ * Marks a unit asleep or awake: the bars show the drifting "z", and the menu
+ * hears the mood of the active champion. Repeating the current state does nothing.
+ */
+export function setUnitSleeping(
+  u: SleepUnit,
+  v: boolean,
+  b: Pick<CompanionBus, 'activeChampion' | 'emit'> = bus,
+): void {
+  if (u.sleeping === v) return;
+  u.sleeping = v;
+  u.barEl.classList.toggle('asleep', v);
+  if (b.activeChampion === u.id) {
+    b.emit('champion-mood', { id: u.id, mood: v ? 'sleepy' : 'neutral' });
+  }
+}
