@@ -1,0 +1,120 @@
+// Browser set-up for the page tests: Debian's chromium (never a downloaded one),
+// a small window, and a stand-in for the host bridge that records every command
+// and can fire host events.
+
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+
+export function launch(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-sync',
+    ],
+  });
+}
+
+export interface Invocation {
+  command: string;
+  args: unknown;
+}
+
+export interface StandInOptions {
+  /** Answer of get_window_config, or 'reject' to make it fail. */
+  role: unknown;
+}
+
+declare global {
+  interface Window {
+    __bridge: { calls: Invocation[]; fire(event: string, payload: unknown): void };
+    __csp: string[];
+    __glClears: number;
+  }
+}
+
+/** Runs in the page before any of its scripts. */
+function standIn(opts: StandInOptions): void {
+  const calls: Invocation[] = [];
+  const handlers = new Map<string, Set<(p: unknown) => void>>();
+  window.__bridge = {
+    calls,
+    fire(event, payload) {
+      handlers.get(event)?.forEach((h) => h(payload));
+    },
+  };
+  window.brindlowBridge = {
+    invoke(command: string, args?: object) {
+      calls.push({ command, args: JSON.parse(JSON.stringify(args ?? null)) });
+      if (command === 'get_window_config') {
+        return opts.role === 'reject' ? Promise.reject(new Error('no such window')) : Promise.resolve(opts.role);
+      }
+      return Promise.resolve(null);
+    },
+    listen(event: string, handler: (p: unknown) => void) {
+      const set = handlers.get(event) ?? new Set();
+      handlers.set(event, set);
+      set.add(handler);
+      return () => set.delete(handler);
+    },
+  };
+}
+
+/** Records CSP violations and WebGL clears (one per drawn frame). */
+function probes(): void {
+  window.__csp = [];
+  document.addEventListener('securitypolicyviolation', (e) => window.__csp.push(`${e.violatedDirective} ${e.blockedURI}`));
+  window.__glClears = 0;
+  for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+    const clear = proto.clear;
+    proto.clear = function (this: WebGLRenderingContext, mask: number) {
+      window.__glClears++;
+      return clear.call(this, mask);
+    };
+  }
+}
+
+export interface Opened {
+  context: BrowserContext;
+  page: Page;
+  foreign: string[];
+  errors: string[];
+  warnings: string[];
+}
+
+export interface OpenOptions {
+  /** Omit to leave the page without a host bridge, as in a plain browser. */
+  standIn?: StandInOptions;
+  /** Extra script run before the page's own. */
+  init?: () => void;
+}
+
+/** Opens `url` in a fresh 320 × 200 context; requests to any other origin are aborted and listed. */
+export async function open(browser: Browser, origin: string, url: string, opts: OpenOptions = {}): Promise<Opened> {
+  const context = await browser.newContext({ viewport: { width: 320, height: 200 } });
+  const foreign: string[] = [];
+  await context.route('**/*', (route) => {
+    const u = route.request().url();
+    if (new URL(u).origin === origin) return route.continue();
+    foreign.push(u);
+    return route.abort();
+  });
+  await context.addInitScript(probes);
+  if (opts.standIn) await context.addInitScript(standIn, opts.standIn);
+  if (opts.init) await context.addInitScript(opts.init);
+  const page = await context.newPage();
+  const errors: string[] = [];
+  const warnings: string[] = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+    if (m.type() === 'warning') warnings.push(m.text());
+  });
+  await page.goto(origin + url);
+  return { context, page, foreign, errors, warnings };
+}
