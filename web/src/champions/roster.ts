@@ -17,10 +17,10 @@ export const ELEMENT_COLOR: Readonly<Record<ElementName, number>> = {
 // Mean crown height over each model's idle clip at scale 1. Measured from the
 // shipped art by `npm run measure-height`; re-measure whenever a model changes.
 export const NORM: Readonly<Record<ChampionId, number>> = {
-  archer: 1.627,
-  mage: 1.543,
-  wizard: 1.78,
-  rogue: 1.582,
+  archer: 1.668,
+  mage: 1.525,
+  wizard: 1.718,
+  rogue: 1.472,
 };
 
 export function mk(
