@@ -295,6 +295,12 @@ describe('Champion sizes', () => {
     expect(c.headHeight()).toBe(c.height());
   });
 
+  it('falls back to the bounding box when every head is below the ground', async () => {
+    const { c } = await loaded();
+    c.object!.position.y = -5;
+    expect(c.headHeight()).toBeCloseTo(HAT_TOP_Y, 4);
+  });
+
   it('is 0 before load', () => {
     const c = new Champion(M, fakeLoader({}));
     expect([c.height(), c.headHeight()]).toEqual([0, 0]);
