@@ -1,0 +1,48 @@
+import { describe, expect, it } from 'vitest';
+import { type ChampionId, createBus } from '../companionBus';
+import { type HitUnit, onRadialKey, openMenuFrom, openRadialFrom } from './input';
+
+const unit = (id: ChampionId, left: number): HitUnit => ({
+  id,
+  hitEl: { getBoundingClientRect: () => ({ left, top: 700, width: 40, height: 80 }) },
+});
+
+function recorder() {
+  const b = createBus();
+  const events: [string, unknown][] = [];
+  b.on((type, d) => void events.push([type, d]));
+  return { b, events };
+}
+
+describe('opening from a unit', () => {
+  it.each([
+    ['a click or right button opens the menu', openMenuFrom, 'open-menu'],
+    ['the wheel opens the element wheel', openRadialFrom, 'open-radial'],
+  ])('%s, anchored on the hit box, and makes the unit active', (_, open, type) => {
+    const { b, events } = recorder();
+    open(unit('rogue', 300), b);
+    const rect = { x: 300, y: 700, w: 40, h: 80 };
+    expect(b.activeChampion).toBe('rogue');
+    expect(b.avatarRect).toEqual(rect);
+    expect(events).toEqual([[type, { champion: 'rogue', rect }]]);
+  });
+});
+
+describe('the E key', () => {
+  const team = [unit('archer', 100), unit('mage', 200)];
+
+  it.each<[string, string, readonly HitUnit[], boolean, ChampionId, ChampionId | null]>([
+    ['opens on the active champion', 'e', team, false, 'mage', 'mage'],
+    ['either case', 'E', team, false, 'mage', 'mage'],
+    ['falls back to the first unit', 'e', team, false, 'rogue', 'archer'],
+    ['does nothing while hidden', 'e', team, true, 'mage', null],
+    ['does nothing without units', 'e', [], false, 'mage', null],
+    ['ignores other keys', 'r', team, false, 'mage', null],
+  ])('%s', (_, key, units, hidden, active, opened) => {
+    const { b, events } = recorder();
+    b.activeChampion = active;
+    expect(onRadialKey(key, units, hidden, b)).toBe(opened !== null);
+    expect(events.map(([, d]) => (d as { champion: string }).champion)).toEqual(opened ? [opened] : []);
+    expect(b.activeChampion).toBe(active);
+  });
+});
