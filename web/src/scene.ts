@@ -66,9 +66,10 @@ export function clearTravelFlags(): void {
 export const ADMIN_KEY = 'brindlow.admin';
 
 /** The developer flag: storage holds "1". Unreadable storage means off. */
-export function readAdmin(storage: Pick<Storage, 'getItem'> | undefined = globalThis.localStorage): boolean {
+export function readAdmin(storage?: Pick<Storage, 'getItem'>): boolean {
   try {
-    return storage?.getItem(ADMIN_KEY) === '1';
+    // Inside the try: merely reaching localStorage throws where storage is denied.
+    return (storage ?? globalThis.localStorage)?.getItem(ADMIN_KEY) === '1';
   } catch {
     return false;
   }

@@ -25,7 +25,8 @@ export const CSP = [
   "style-src 'self'",
   "img-src 'self' data: blob:",
   "font-src 'self'",
-  "connect-src 'self' ws://127.0.0.1:17311",
+  // blob: for textures that three.js unpacks from model files.
+  "connect-src 'self' blob: ws://127.0.0.1:17311",
   "object-src 'none'",
   "base-uri 'none'",
 ].join('; ');
