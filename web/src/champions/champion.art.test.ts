@@ -11,7 +11,7 @@ const SKIP_NOTE = 'web/docs/characters is not generated yet; generate the art to
 afterEach(() => vi.restoreAllMocks());
 
 describe('shipped champions', () => {
-  it.each(CHAMPION_IDS)('%s loads with all twelve clips driving its skeleton', async (id, ctx) => {
+  it.for(CHAMPION_IDS)('%s loads with all twelve clips driving its skeleton', { timeout: 60_000 }, async (id, ctx) => {
     if (!artPresent(ART, [id])) ctx.skip(SKIP_NOTE);
     const warn = vi.spyOn(console, 'warn');
     const error = vi.spyOn(console, 'error');
@@ -35,5 +35,5 @@ describe('shipped champions', () => {
     expect(error).not.toHaveBeenCalled();
 
     c.dispose(scene);
-  }, 60_000);
+  });
 });

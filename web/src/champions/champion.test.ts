@@ -289,6 +289,12 @@ describe('Champion sizes', () => {
     expect(c.headHeight()).toBeCloseTo(2 * (HEAD_END_Y - 0.25), 4);
   });
 
+  it('keeps the figure height when the object moves', async () => {
+    const { c } = await loaded();
+    c.object!.position.set(3, 2, -1);
+    expect(c.height()).toBeCloseTo(HAT_TOP_Y, 4);
+  });
+
   it('falls back to the bounding box when no node is a head', async () => {
     const { c } = await loaded(tree({}, headless));
     expect(c.headHeight()).toBeCloseTo(HAT_TOP_Y, 4);

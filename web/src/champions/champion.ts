@@ -146,7 +146,7 @@ export class Champion {
 
   height(): number {
     if (!this.object) return 0;
-    this.object.updateWorldMatrix(true, true);
+    refreshWorld(this.object);
     const box = new Box3().setFromObject(this.object);
     return box.isEmpty() ? 0 : box.max.y - box.min.y;
   }
@@ -154,7 +154,7 @@ export class Champion {
   headHeight(): number {
     const object = this.object;
     if (!object) return 0;
-    object.updateWorldMatrix(true, true);
+    refreshWorld(object);
     const p = new Vector3();
     let best = -Infinity;
     object.traverse((o) => {
@@ -184,6 +184,13 @@ export class Champion {
     this.current = null;
     this.currentRole = null;
   }
+}
+
+// updateMatrixWorld, unlike updateWorldMatrix, also refreshes a skinned mesh's
+// bind inverse; without it a moved figure's skinned bounds are off.
+function refreshWorld(object: Object3D): void {
+  object.updateWorldMatrix(true, false);
+  object.updateMatrixWorld(true);
 }
 
 function disposeMaterial(mat: Material): void {
