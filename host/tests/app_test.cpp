@@ -1,0 +1,177 @@
+#include "host/app.h"
+
+#include <chrono>
+#include <thread>
+
+#include "host/tests/host_fixture.h"
+#include "host/watch_loop.h"
+
+namespace brindlow::testing {
+namespace {
+
+AssetProvider no_assets() {
+  return [](std::string_view) { return std::optional<AssetData>(); };
+}
+
+struct Outcome {
+  int code;
+  std::string err;
+};
+
+Outcome run(FakePlatform& fake) {
+  ::testing::internal::CaptureStderr();
+  int code = run_host(fake, no_assets());
+  return {code, ::testing::internal::GetCapturedStderr()};
+}
+
+TEST(RunHost, CloseRequestsAndQuitEndWithZero) {
+  const std::pair<const char*, std::function<void(FakePlatform&)>> cases[] = {
+      {"close main", [](FakePlatform& f) { f.hooks().close_requested("main"); }},
+      {"close a satellite", [](FakePlatform& f) { f.hooks().close_requested("overlay-1"); }},
+      {"tray quit", [](FakePlatform& f) { f.click_tray_item("quit"); }},
+  };
+  for (const auto& [name, script] : cases) {
+    FakePlatform fake;
+    fake.set_monitors({mon(0, 0), mon(1920, 0)});
+    fake.set_script([&](FakePlatform& f) {
+      // Right after start-up every overlay lets the mouse pass through.
+      EXPECT_TRUE(f.window("main")->ignore_mouse && f.window("overlay-1")->ignore_mouse) << name;
+      script(f);
+    });
+    Outcome r = run(fake);
+    EXPECT_EQ(r.code, 0) << name;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_TRUE(fake.tray()) << name;
+    EXPECT_EQ(fake.registered_shortcuts(), (std::vector<Shortcut>{{kModControl, "Backquote"}})) << name;
+  }
+}
+
+TEST(RunHost, RetiringASatelliteKeepsTheProgramRunning) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0), mon(1920, 0)});
+  std::thread user;
+  fake.set_script([&](FakePlatform& f) {
+    user = std::thread([&f] {
+      // Let the watch loop take its first display signature, then unplug.
+      std::this_thread::sleep_for(WatchLoop::kPeriod * (WatchLoop::kDisplayCheckEvery + 10));
+      f.set_monitors({mon(0, 0)});
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+      while (f.destroyed().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_EQ(f.destroyed(), std::vector<std::string>{"overlay-1"});
+      EXPECT_FALSE(f.exit_code());
+      f.request_exit(3);
+    });
+  });
+  Outcome r = run(fake);
+  user.join();
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(fake.emitted("recall").size(), 1u);
+}
+
+TEST(RunHost, SetupWithoutTheHomeWindowStillStartsHotkeyAndTray) {
+  FakePlatform fake;
+  fake.omit_main_window();
+  fake.set_monitors({mon(0, 0)});
+  fake.set_script([](FakePlatform& f) { f.click_tray_item("quit"); });
+  Outcome r = run(fake);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(fake.window_labels().empty());
+  EXPECT_TRUE(fake.emitted("reconfigure").empty());
+  EXPECT_TRUE(fake.tray());
+  EXPECT_EQ(fake.registered_shortcuts().size(), 1u);
+}
+
+TEST(RunHost, AHeldDefaultHotkeyIsLoggedAndTheProgramRuns) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0)});
+  fake.refuse_shortcut("Backquote", "already grabbed");
+  fake.set_script([](FakePlatform& f) { f.hooks().close_requested("main"); });
+  Outcome r = run(fake);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "failed to register global hide hotkey: already grabbed\n");
+}
+
+TEST(RunHost, AFailedTrayIsFatal) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0)});
+  fake.fail_tray("no tray");
+  Outcome r = run(fake);
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.err, "error while running the Brindlow application: no tray\n");
+}
+
+TEST(RunHost, SetupNeedsTheDefaultIcon) {
+  FakePlatform fake;
+  fake.add_window("main");
+  Host host(fake);
+  WatchLoop watch(host);
+  Status s = setup_host(host, watch, std::nullopt);
+  EXPECT_FALSE(s.ok);
+  EXPECT_NE(s.error.find("icon"), std::string::npos);
+  EXPECT_FALSE(fake.tray());
+}
+
+TEST(RunHost, BridgeCommandsReachTheState) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0), mon(1920, 0)});
+  fake.set_script([](FakePlatform& f) {
+    CommandReply r = f.hooks().command("overlay-1", "get_window_config", "{}");
+    EXPECT_EQ(r.body, R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null}})");
+    f.request_exit(0);
+  });
+  EXPECT_EQ(run(fake).code, 0);
+}
+
+TEST(ShellConfiguration, HomeWindowAndIdentity) {
+  bool asked = false;
+  ShellConfig c = shell_config([&](std::string_view path) {
+    asked = path == "/index.html";
+    return std::optional<AssetData>();
+  });
+  EXPECT_EQ(c.product_name, "Brindlow");
+  EXPECT_EQ(c.version, "0.1.0");
+  EXPECT_FALSE(c.identifier.empty());
+  const WindowOptions& w = c.main_window;
+  EXPECT_EQ(w.label, "main");
+  EXPECT_EQ(w.page, "index.html");
+  EXPECT_EQ(w.title, "Brindlow");
+  EXPECT_EQ(w.width, 380u);
+  EXPECT_EQ(w.height, 560u);
+  EXPECT_TRUE(w.centered && w.transparent && !w.decorations && w.always_on_top && w.skip_taskbar &&
+              !w.shadow);
+  EXPECT_TRUE(w.visible && w.focusable && w.focused && w.closable);
+  EXPECT_FALSE(w.resizable || w.minimizable || w.maximizable);
+  ASSERT_TRUE(c.default_icon);
+  c.assets("/index.html");
+  EXPECT_TRUE(asked);
+}
+
+TEST(DefaultIcon, OrangeFieldWithADarkPlayTriangle) {
+  const RgbaImage icon = default_window_icon();
+  ASSERT_EQ(icon.width, 32u);
+  ASSERT_EQ(icon.height, 32u);
+  ASSERT_EQ(icon.pixels.size(), 32u * 32u * 4u);
+  auto px = [&](int col, int row) {
+    const uint8_t* p = &icon.pixels[(row * 32 + col) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  const std::array<int, 4> orange = {0xF4, 0x75, 0x21, 255};
+  const std::array<int, 4> dark = {0x0F, 0x0F, 0x0F, 255};
+  for (auto [c, r] : {std::pair{0, 0}, {31, 31}, {7, 16}, {24, 16}, {20, 8}, {16, 24}}) {
+    EXPECT_EQ(px(c, r), orange) << c << "," << r;
+  }
+  for (auto [c, r] : {std::pair{8, 12}, {8, 19}, {8, 16}, {12, 16}, {20, 15}, {20, 16}}) {
+    EXPECT_EQ(px(c, r), dark) << c << "," << r;
+  }
+  // The point sits on rows 15 and 16 alike; slanted edges are darker orange.
+  EXPECT_EQ(px(23, 15), px(23, 16));
+  const auto edge = px(16, 12);
+  EXPECT_LT(edge[0], orange[0]);
+  EXPECT_GT(edge[0], dark[0]);
+  for (std::size_t i = 3; i < icon.pixels.size(); i += 4) ASSERT_EQ(icon.pixels[i], 255);
+}
+
+}  // namespace
+}  // namespace brindlow::testing

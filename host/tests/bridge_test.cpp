@@ -1,0 +1,120 @@
+#include <cmath>
+#include <limits>
+
+#include "host/tests/host_fixture.h"
+
+namespace brindlow::testing {
+namespace {
+
+class Bridge : public HostTest {
+ protected:
+  void SetUp() override {
+    layout({mon(0, 0), mon(1920, 0)});
+    host.state.hit_regions.set({{"main", {{1, 2, 3, 4}}}});
+  }
+};
+
+struct BadCall {
+  const char* command;
+  const char* args;
+  const char* names;  // the argument the rejection must name
+};
+
+TEST_F(Bridge, MalformedCallsAreRejectedAndChangeNothing) {
+  const BadCall cases[] = {
+      {"update_hit_regions", "not json", "update_hit_regions"},
+      {"update_hit_regions", "[1,2]", "update_hit_regions"},
+      {"update_hit_regions", "{}", "regions"},
+      {"update_hit_regions", R"({"regions":{"x":1,"y":2,"w":3,"h":4}})", "regions"},
+      {"update_hit_regions", R"({"regions":[{"x":1,"y":2,"w":3}]})", "regions"},
+      {"update_hit_regions", R"({"regions":[{"x":1,"y":2,"w":3,"h":"4"}]})", "regions"},
+      {"update_hit_regions", R"({"regions":[{"x":1,"y":2,"w":3,"h":4,"x":5}]})", "regions"},
+      {"update_hit_regions", R"({"regions":[[1,2,3,4],[1,2,3]]})", "regions"},
+      {"update_hit_regions", R"({"regions":[[1,2,3,4,5]]})", "regions"},
+      {"update_hit_regions", R"({"regions":[[1,2,null,4]]})", "regions"},
+      {"update_hit_regions", R"({"regions":[7]})", "regions"},
+      {"update_hit_region", R"({"x":1,"y":2,"w":3})", "h"},
+      {"update_hit_region", R"({"x":"1","y":2,"w":3,"h":4})", "x"},
+      {"set_hide_shortcut", "{}", "accelerator"},
+      {"set_hide_shortcut", R"({"accelerator":5})", "accelerator"},
+      {"cross_drag", R"({"dir":"right","entryFracY":0.5})", "payload"},
+      {"cross_drag", R"({"dir":1,"payload":{},"entryFracY":0.5})", "dir"},
+      {"cross_drag", R"({"dir":"right","payload":{},"entryFracY":"0.5"})", "entryFracY"},
+      {"send_home", R"({"state":{}})", "payload"},
+      {"recall", "null", "recall"},
+  };
+  for (const BadCall& c : cases) {
+    const CommandReply reply = call("main", c.command, c.args);
+    EXPECT_FALSE(reply.ok) << c.command << " " << c.args;
+    EXPECT_NE(reply.body.find(c.command), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find(c.names), std::string::npos) << reply.body;
+    EXPECT_EQ(host.state.hit_regions.get().at("main"), (std::vector<HitRect>{{1, 2, 3, 4}})) << c.args;
+    EXPECT_FALSE(host.state.crossing.get());
+    EXPECT_TRUE(fake.emitted().empty()) << c.command;
+    EXPECT_TRUE(fake.registered_shortcuts().empty());
+  }
+}
+
+TEST_F(Bridge, UnknownCommandsAreRejectedByName) {
+  for (const char* name : {"GET_WINDOW_CONFIG", "quit", ""}) {
+    const CommandReply reply = call("main", name);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.body.find(std::string("\"") + name + "\""), std::string::npos) << reply.body;
+  }
+}
+
+TEST_F(Bridge, RectangleFormsAreEquivalent) {
+  const std::pair<const char*, std::vector<HitRect>> cases[] = {
+      {R"({"regions":[[10,20,30,40]]})", {{10, 20, 30, 40}}},
+      {R"({"regions":[{"h":40,"w":30,"y":20,"x":10,"label":"rogue"}]})", {{10, 20, 30, 40}}},
+      {R"({"regions":[[0.5,-1,0,-2e3],{"x":1,"y":2,"w":3,"h":4}]})", {{0.5, -1, 0, -2000}, {1, 2, 3, 4}}},
+      {R"({"regions":[]})", {}},
+  };
+  for (const auto& [args, want] : cases) {
+    const CommandReply reply = call("overlay-1", "update_hit_regions", args);
+    EXPECT_EQ(reply.body, "null");
+    EXPECT_EQ(host.state.hit_regions.get().at("overlay-1"), want) << args;
+  }
+  EXPECT_EQ(call("overlay-1", "update_hit_region", R"({"x":5,"y":6,"w":7,"h":8})").body, "null");
+  EXPECT_EQ(host.state.hit_regions.get().at("overlay-1"), (std::vector<HitRect>{{5, 6, 7, 8}}));
+  // Other windows' lists are untouched.
+  EXPECT_EQ(host.state.hit_regions.get().at("main"), (std::vector<HitRect>{{1, 2, 3, 4}}));
+}
+
+TEST_F(Bridge, WindowRoleAnswers) {
+  EXPECT_EQ(call("main", "get_window_config").body,
+            R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"}})");
+  EXPECT_EQ(call("overlay-1", "get_window_config").body,
+            R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null}})");
+  // No record of the caller: a lone home window.
+  EXPECT_EQ(call("overlay-7", "get_window_config", R"({"ignored":1})").body,
+            R"({"label":"overlay-7","isHome":true,"neighbors":{"left":null,"right":null}})");
+}
+
+TEST_F(Bridge, AnswersOfTheRemainingCommands) {
+  EXPECT_EQ(call("main", "end_cross_drag").body, "null");
+  EXPECT_EQ(call("main", "recall").body, "null");
+  EXPECT_EQ(call("overlay-1", "send_home", R"({"payload":null})").body, "null");
+  EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Ctrl+K"})").body, "true");
+  EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Nope+K"})").body, "false");
+  EXPECT_EQ(call("main", "cross_drag", R"({"dir":"left","payload":{},"entryFracY":1})").body, "false");
+}
+
+TEST(Payloads, ShapesKeyOrderAndNonFiniteNumbers) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const Json state = Json::parse(R"({"id":"mage","score":3,"element":{"name":"Fire","color":"#e07a3a"}})");
+  EXPECT_EQ(payload::adopt(state, "left", "overlay-1", 0.25),
+            R"({"state":{"id":"mage","score":3,"element":{"name":"Fire","color":"#e07a3a"}},)"
+            R"("edge":"left","target":"overlay-1","entryFracY":0.25})");
+  EXPECT_EQ(payload::adopt(nullptr, "right", "main", std::nan("")),
+            R"({"state":null,"edge":"right","target":"main","entryFracY":null})");
+  EXPECT_EQ(payload::cursor(200, -3.5, "overlay-2"), R"([200.0,-3.5,"overlay-2"])");
+  EXPECT_EQ(payload::cursor(inf, -inf, "main"), R"([null,null,"main"])");
+  EXPECT_EQ(payload::cursor(kOffWindow, kOffWindow, "main"), R"([-100000.0,-100000.0,"main"])");
+  EXPECT_EQ(payload::depart("rogue"), R"({"id":"rogue"})");
+  EXPECT_EQ(payload::incoming_home(state), R"({"state":)" + state.dump() + "}");
+  EXPECT_EQ(payload::none(), "null");
+}
+
+}  // namespace
+}  // namespace brindlow::testing

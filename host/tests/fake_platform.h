@@ -1,0 +1,153 @@
+// A scripted, thread-safe platform for the host's tests and fuzzer.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/platform.h"
+
+namespace brindlow::testing {
+
+class FakePlatform : public Platform {
+ public:
+  struct Window {
+    WindowOptions options;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool ignore_mouse = false;
+    bool always_on_top = false;
+    bool all_workspaces = false;
+  };
+  // `target` is the label, or "*" for an event to every window.
+  struct Emitted {
+    std::string target;
+    std::string event;
+    std::string payload;
+    bool operator==(const Emitted&) const = default;
+  };
+  struct IgnoreSwitch {
+    std::string label;
+    bool ignore;
+    bool operator==(const IgnoreSwitch&) const = default;
+  };
+
+  FakePlatform();
+
+  // --- scripting ---
+  // `primary_index` names the primary in the list; none means no primary.
+  void set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary_index = 0);
+  // Overrides the primary with a monitor that need not be listed.
+  void set_primary_monitor(std::optional<Monitor> m);
+  void fail_monitor_list(bool fail);
+  void set_current_monitor(std::optional<Monitor> m);
+  void add_window(const std::string& label);
+  void fail_create(const std::string& label, std::string error);
+  void fail_position(const std::string& label, bool fail);
+  void set_window_scale(const std::string& label, std::optional<double> scale);
+  void set_cursor(double x, double y);
+  void fail_cursor(bool fail);
+  void set_buttons_down(bool down);
+  void refuse_shortcut(const std::string& code, std::string error);
+  void fail_tray(std::string error);
+  void fail_post(bool fail);
+  // Runs on the loop thread right after setup succeeds, inside `run`.
+  void set_script(std::function<void(FakePlatform&)> script);
+  // `run` does not create the configured window.
+  void omit_main_window();
+  // The calling thread becomes the event-loop thread.
+  void become_loop_thread();
+
+  // --- driving ---
+  // Runs queued tasks on the calling thread; returns how many ran.
+  std::size_t run_posted();
+  std::size_t pending_tasks() const;
+  // Destroys the queued tasks unrun, as a loop that has stopped would.
+  void drop_posted();
+  void press_shortcut(const Shortcut& s, ShortcutState state);
+  void click_tray_item(const std::string& id);
+  void tray_icon_event(const TrayIconEvent& e);
+  ShellHooks hooks();
+
+  // --- inspection ---
+  std::vector<Emitted> emitted() const;
+  std::vector<Emitted> emitted(std::string_view event) const;
+  void clear_log();
+  std::vector<IgnoreSwitch> ignore_switches() const;
+  std::optional<Window> window(const std::string& label) const;
+  std::vector<std::string> destroyed() const;
+  std::vector<Shortcut> registered_shortcuts() const;
+  std::vector<Shortcut> unregistered_shortcuts() const;
+  std::optional<TrayConfig> tray() const;
+  std::optional<int> exit_code() const;
+  std::optional<ShellConfig> config() const;
+
+  // --- Platform ---
+  Result<int> run(const ShellConfig& config, ShellHooks hooks) override;
+  void request_exit(int code) override;
+  bool on_event_loop_thread() const override;
+  Status post(std::function<void()> task) override;
+  bool has_window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  Status create_window(const WindowOptions& options) override;
+  Status set_position(std::string_view label, int32_t x, int32_t y) override;
+  Status set_size(std::string_view label, uint32_t width, uint32_t height) override;
+  Status set_always_on_top(std::string_view label, bool on) override;
+  Status set_visible_on_all_workspaces(std::string_view label, bool on) override;
+  Status set_ignore_mouse(std::string_view label, bool ignore) override;
+  Status destroy_window(std::string_view label) override;
+  Result<double> scale_factor(std::string_view label) override;
+  Result<PhysicalPosition> outer_position(std::string_view label) override;
+  Result<std::vector<Monitor>> available_monitors(std::string_view label) override;
+  Result<std::optional<Monitor>> primary_monitor(std::string_view label) override;
+  Result<std::optional<Monitor>> current_monitor(std::string_view label) override;
+  Result<CursorPosition> cursor_position() override;
+  Result<bool> any_mouse_button_down() override;
+  Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
+  Status emit_all(std::string_view event, std::string_view payload_json) override;
+  Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) override;
+  Status unregister_shortcut(const Shortcut& shortcut) override;
+  Status create_tray(const TrayConfig& config) override;
+
+ private:
+  Window* find(std::string_view label);
+
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::map<std::string, Window, std::less<>> windows_;
+  std::vector<Monitor> monitors_;
+  std::optional<Monitor> primary_;
+  bool fail_monitors_ = false;
+  std::optional<Monitor> current_monitor_;
+  std::map<std::string, std::string, std::less<>> create_errors_;
+  std::map<std::string, bool, std::less<>> position_fails_;
+  std::map<std::string, double, std::less<>> scales_;
+  CursorPosition cursor_;
+  bool fail_cursor_ = false;
+  bool buttons_down_ = false;
+  std::map<std::string, std::string> refused_codes_;
+  std::optional<std::string> tray_error_;
+  bool fail_post_ = false;
+  std::function<void(FakePlatform&)> script_;
+  bool create_main_ = true;
+  std::thread::id loop_thread_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<Emitted> emitted_;
+  std::vector<IgnoreSwitch> switches_;
+  std::vector<std::string> destroyed_;
+  std::vector<std::pair<Shortcut, std::function<void(ShortcutState)>>> shortcuts_;
+  std::vector<Shortcut> unregistered_;
+  std::optional<TrayConfig> tray_;
+  std::optional<int> exit_code_;
+  std::optional<ShellConfig> config_;
+  ShellHooks hooks_;
+};
+
+}  // namespace brindlow::testing

@@ -1,0 +1,42 @@
+// Shared set-up for the host's tests: a fake platform and the state on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/app_state.h"
+#include "host/bridge.h"
+#include "host/events.h"
+#include "host/overlays.h"
+#include "host/tests/fake_platform.h"
+
+namespace brindlow::testing {
+
+inline Monitor mon(int32_t x, int32_t y, uint32_t w = 1920, uint32_t h = 1080, double scale = 1.0) {
+  return {x, y, w, h, scale};
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest() { fake.add_window("main"); }
+
+  // Monitors listed in this order, the primary at `primary`, then a rebuild.
+  void layout(std::vector<Monitor> monitors, std::optional<std::size_t> primary = 0) {
+    fake.set_monitors(std::move(monitors), primary);
+    rebuild_overlays(host);
+    fake.clear_log();
+  }
+
+  CommandReply call(const std::string& caller, const std::string& command, const std::string& args = "{}") {
+    return dispatch(host, caller, command, args);
+  }
+
+  static Json json(const std::string& text) { return Json::parse(text); }
+
+  FakePlatform fake;
+  Host host{fake};
+};
+
+}  // namespace brindlow::testing

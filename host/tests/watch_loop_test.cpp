@@ -1,0 +1,179 @@
+#include "host/watch_loop.h"
+
+#include "host/handoff.h"
+#include "host/tests/host_fixture.h"
+
+namespace brindlow::testing {
+namespace {
+
+using Switch = FakePlatform::IgnoreSwitch;
+
+TEST(HitTest, EdgesAreInclusive) {
+  const std::vector<HitRect> r = {{100, 100, 50, 20}};
+  const std::tuple<double, double, bool> cases[] = {
+      {100, 100, true},    {150, 120, true},   {150, 100, true},     {125, 110, true},
+      {150.5, 110, false}, {99.9, 110, false}, {125, 120.01, false},
+  };
+  for (const auto& [x, y, hit] : cases) EXPECT_EQ(hit_test(r, x, y), hit) << x << "," << y;
+  EXPECT_FALSE(hit_test({}, 0, 0));
+}
+
+class Watch : public HostTest {
+ protected:
+  void SetUp() override { layout({mon(0, 0), mon(1920, 0, 1920, 1080, 1.5)}); }
+
+  // The last cursor payload each label got.
+  std::map<std::string, std::string> cursor_feed() const {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fake.emitted("cursor")) out[e.target] = e.payload;
+    return out;
+  }
+
+  WatchLoop loop{host};
+};
+
+TEST_F(Watch, CursorFeedHalfOpenMonitorsAndScale) {
+  const std::tuple<double, double, const char*, const char*> cases[] = {
+      // The first column right of main's edge belongs to the next monitor.
+      {1920, 10, R"([-100000.0,-100000.0,"main"])", R"([0.0,6.666666666666667,"overlay-1"])"},
+      {1919, 10, R"([1919.0,10.0,"main"])", R"([-100000.0,-100000.0,"overlay-1"])"},
+      // 300 physical px into a 1.5 monitor is 200 CSS px.
+      {2220, 1079, R"([-100000.0,-100000.0,"main"])", R"([200.0,719.3333333333334,"overlay-1"])"},
+      {0, 1080, R"([-100000.0,-100000.0,"main"])", R"([-100000.0,-100000.0,"overlay-1"])"},
+  };
+  for (const auto& [x, y, main_payload, sat_payload] : cases) {
+    fake.clear_log();
+    fake.set_cursor(x, y);
+    loop.tick();
+    auto feed = cursor_feed();
+    EXPECT_EQ(feed["main"], main_payload) << x << "," << y;
+    EXPECT_EQ(feed["overlay-1"], sat_payload) << x << "," << y;
+    EXPECT_EQ(fake.emitted().size(), 2u);
+  }
+}
+
+TEST_F(Watch, TheWindowsOwnScaleFactorWins) {
+  fake.set_window_scale("overlay-1", 3.0);
+  fake.set_cursor(1920 + 300, 0);
+  loop.tick();
+  EXPECT_EQ(cursor_feed()["overlay-1"], R"([100.0,0.0,"overlay-1"])");
+}
+
+TEST_F(Watch, SwitchesOnlyOnAChangeOfState) {
+  call("overlay-1", "update_hit_regions", R"({"regions":[[100,100,50,20]]})");
+  fake.set_cursor(1920 + 150 * 1.5, 120 * 1.5);  // on the corner
+  loop.tick();
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"overlay-1", false}}));
+  fake.set_cursor(1920 + 151 * 1.5, 120 * 1.5);
+  loop.tick();
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"overlay-1", false}, {"overlay-1", true}}));
+  // Regions reported for a window without an overlay entry change nothing.
+  call("overlay-9", "update_hit_regions", R"({"regions":[[0,0,9999,9999]]})");
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches().size(), 2u);
+}
+
+TEST_F(Watch, NoRegionsNeverCapture) {
+  call("main", "update_hit_regions", R"({"regions":[]})");
+  for (double x : {0.0, 500.0, 2000.0}) {
+    fake.set_cursor(x, 10);
+    loop.tick();
+  }
+  EXPECT_TRUE(fake.ignore_switches().empty());
+}
+
+TEST_F(Watch, CrossingCapturesEverywhereUntilItEnds) {
+  call("main", "update_hit_regions", R"({"regions":[[0,0,10,10]]})");
+  fake.set_buttons_down(true);
+  fake.set_cursor(3000, 500);  // over overlay-1, far from main's regions
+  ASSERT_EQ(call("main", "cross_drag", R"({"dir":"right","payload":{"id":"mage"},"entryFracY":0.4})").body,
+            "true");
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", false}, {"overlay-1", false}}));
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches().size(), 2u);
+  call("overlay-1", "end_cross_drag");
+  fake.clear_log();
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", true}, {"overlay-1", true}}));
+}
+
+TEST_F(Watch, ACrossingNoPageEndsIsEndedOnceTheButtonsStayUp) {
+  fake.set_buttons_down(true);
+  ASSERT_TRUE(cross_drag(host, "main", "right", Json::object(), 0.5));
+  for (int i = 0; i < 10; ++i) loop.tick();
+  EXPECT_TRUE(host.state.crossing.get());  // still dragging
+
+  fake.set_buttons_down(false);
+  for (int i = 1; i < WatchLoop::kReleasedTicksToEndCrossing; ++i) loop.tick();
+  EXPECT_TRUE(host.state.crossing.get());  // a brief release is tolerated
+  fake.set_buttons_down(true);
+  loop.tick();
+  fake.set_buttons_down(false);
+  for (int i = 1; i < WatchLoop::kReleasedTicksToEndCrossing; ++i) loop.tick();
+  EXPECT_TRUE(host.state.crossing.get());  // the count restarts
+
+  fake.clear_log();
+  loop.tick();
+  EXPECT_FALSE(host.state.crossing.get());
+  // The same tick already hands the windows back to their regions.
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", true}, {"overlay-1", true}}));
+}
+
+TEST_F(Watch, RebuildResetsThePassThroughCache) {
+  call("main", "update_hit_regions", R"({"regions":[[0,0,100,100]]})");
+  fake.set_cursor(50, 50);
+  loop.tick();
+  EXPECT_FALSE(fake.window("main")->ignore_mouse);
+
+  rebuild_overlays(host);  // sets every overlay click-through again
+  EXPECT_TRUE(fake.window("main")->ignore_mouse);
+  fake.clear_log();
+  loop.tick();
+  EXPECT_FALSE(fake.window("main")->ignore_mouse);
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", false}}));
+}
+
+TEST_F(Watch, FailedReadsSkipTheTickOrTheWindow) {
+  call("main", "update_hit_regions", R"({"regions":[[0,0,100,100]]})");
+  fake.set_cursor(50, 50);
+  fake.fail_cursor(true);
+  loop.tick();
+  EXPECT_TRUE(fake.emitted().empty());
+  EXPECT_TRUE(fake.ignore_switches().empty());
+
+  fake.fail_cursor(false);
+  fake.fail_position("main", true);
+  loop.tick();
+  EXPECT_EQ(fake.emitted().size(), 1u);
+  EXPECT_EQ(fake.emitted()[0].target, "overlay-1");
+  EXPECT_TRUE(fake.ignore_switches().empty());
+
+  fake.destroy_window("overlay-1");
+  fake.fail_position("main", false);
+  fake.clear_log();
+  loop.tick();
+  EXPECT_EQ(fake.emitted().size(), 1u);
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", false}}));
+}
+
+TEST_F(Watch, FallBackEntrySeesTheCursorOnlyAtTheOrigin) {
+  fake.set_monitors({}, std::nullopt);
+  fake.set_current_monitor(std::nullopt);
+  rebuild_overlays(host);
+  fake.destroy_window("overlay-1");
+  fake.clear_log();
+  for (auto [x, y, payload] :
+       {std::tuple{0.0, 0.0, R"([0.0,0.0,"main"])"}, std::tuple{0.5, 0.99, R"([0.5,0.99,"main"])"},
+        std::tuple{1.0, 0.0, R"([-100000.0,-100000.0,"main"])"},
+        std::tuple{400.0, 300.0, R"([-100000.0,-100000.0,"main"])"}}) {
+    fake.set_cursor(x, y);
+    loop.tick();
+    EXPECT_EQ(fake.emitted().back().payload, payload);
+  }
+}
+
+}  // namespace
+}  // namespace brindlow::testing
