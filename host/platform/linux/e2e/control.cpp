@@ -1,0 +1,258 @@
+// The end-to-end test build's control channel.
+//
+// Out (stdout), one JSON object per line:
+//   {"type":"ready"}                                    setup has run
+//   {"type":"event","to":"main"|"*","event":..,"payload":..}
+//   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
+//   {"type":"ignore-mouse","label":..,"ignore":..}
+//   {"type":"shortcut","state":"pressed"|"released"}
+//   {"type":"tray-icon","button":..,"state":..} / {"type":"tray-menu","id":..}
+//   {"type":"close-requested","label":..}
+//   {"type":"reply","id":..,"ok":..,"value"|"error":..}  answer to a line below
+//   {"type":"exit","code":..}
+// In (stdin), "<id> <verb> [arguments]":
+//   eval <label> <expression>   awaited, JSON-serialisable result
+//   windows                     the probe's description of every window
+//   monitors                    the shell's monitor list
+//   close <label>               a window manager's close request
+//   mute <event> / unmute <event>
+//   quit <code>
+#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "host/assets.h"
+#include "host/platform/linux/e2e/probe.h"
+
+namespace brindlow::linux_shell {
+namespace {
+
+using nlohmann::json;
+
+std::mutex g_out_mutex;
+
+void print(const json& line) {
+  const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  std::lock_guard lock(g_out_mutex);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+json parse_or_text(std::string_view text) {
+  auto v = json::parse(text, nullptr, false);
+  return v.is_discarded() ? json(std::string(text)) : v;
+}
+
+class TapPlatform final : public Platform {
+ public:
+  explicit TapPlatform(LinuxPlatform& inner) : inner_(inner), probe_(inner) {}
+
+  Result<int> run(const ShellConfig& config, ShellHooks hooks) override {
+    ShellHooks tapped;
+    tapped.command = [cmd = hooks.command](const std::string& label, const std::string& command,
+                                           const std::string& args) {
+      CommandReply reply = cmd ? cmd(label, command, args) : CommandReply{false, "no handler"};
+      print({{"type", "command"},
+             {"label", label},
+             {"command", command},
+             {"args", parse_or_text(args)},
+             {"ok", reply.ok},
+             {"reply", reply.ok ? parse_or_text(reply.body) : json(reply.body)}});
+      return reply;
+    };
+    tapped.close_requested = [close = hooks.close_requested](const std::string& label) {
+      print({{"type", "close-requested"}, {"label", label}});
+      if (close) close(label);
+    };
+    tapped.setup = [this, setup = hooks.setup]() {
+      Status s = setup ? setup() : Status::success();
+      if (s.ok) {
+        watch_stdin();
+        print({{"type", "ready"}});
+      }
+      return s;
+    };
+    Result<int> r = inner_.run(config, std::move(tapped));
+    print({{"type", "exit"}, {"code", r.ok() ? json(*r.value) : json(nullptr)}, {"error", r.error}});
+    return r;
+  }
+  void request_exit(int code) override { inner_.request_exit(code); }
+  bool on_event_loop_thread() const override { return inner_.on_event_loop_thread(); }
+  Status post(std::function<void()> task) override { return inner_.post(std::move(task)); }
+  bool has_window(std::string_view label) override { return inner_.has_window(label); }
+  std::vector<std::string> window_labels() override { return inner_.window_labels(); }
+  Status create_window(const WindowOptions& options) override { return inner_.create_window(options); }
+  Status set_position(std::string_view label, int32_t x, int32_t y) override {
+    return inner_.set_position(label, x, y);
+  }
+  Status set_size(std::string_view label, uint32_t w, uint32_t h) override {
+    return inner_.set_size(label, w, h);
+  }
+  Status set_always_on_top(std::string_view label, bool on) override {
+    return inner_.set_always_on_top(label, on);
+  }
+  Status set_visible_on_all_workspaces(std::string_view label, bool on) override {
+    return inner_.set_visible_on_all_workspaces(label, on);
+  }
+  Status set_ignore_mouse(std::string_view label, bool ignore) override {
+    print({{"type", "ignore-mouse"}, {"label", label}, {"ignore", ignore}});
+    return inner_.set_ignore_mouse(label, ignore);
+  }
+  Status destroy_window(std::string_view label) override {
+    print({{"type", "destroy"}, {"label", label}});
+    return inner_.destroy_window(label);
+  }
+  Result<double> scale_factor(std::string_view label) override { return inner_.scale_factor(label); }
+  Result<PhysicalPosition> outer_position(std::string_view label) override {
+    return inner_.outer_position(label);
+  }
+  Result<std::vector<Monitor>> available_monitors(std::string_view label) override {
+    return inner_.available_monitors(label);
+  }
+  Result<std::optional<Monitor>> primary_monitor(std::string_view label) override {
+    return inner_.primary_monitor(label);
+  }
+  Result<std::optional<Monitor>> current_monitor(std::string_view label) override {
+    return inner_.current_monitor(label);
+  }
+  Result<CursorPosition> cursor_position() override { return inner_.cursor_position(); }
+  Result<bool> any_mouse_button_down() override { return inner_.any_mouse_button_down(); }
+  Status emit_to(std::string_view label, std::string_view event, std::string_view payload) override {
+    log_event(label, event, payload);
+    return inner_.emit_to(label, event, payload);
+  }
+  Status emit_all(std::string_view event, std::string_view payload) override {
+    log_event("*", event, payload);
+    return inner_.emit_all(event, payload);
+  }
+  Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) override {
+    return inner_.register_shortcut(shortcut, [handler](ShortcutState state) {
+      print({{"type", "shortcut"}, {"state", state == ShortcutState::Pressed ? "pressed" : "released"}});
+      if (handler) handler(state);
+    });
+  }
+  Status unregister_shortcut(const Shortcut& shortcut) override {
+    return inner_.unregister_shortcut(shortcut);
+  }
+  Status create_tray(const TrayConfig& config) override {
+    TrayConfig tapped = config;
+    tapped.on_icon_event = [h = config.on_icon_event](const TrayIconEvent& ev) {
+      static const char* buttons[] = {"left", "right", "middle"};
+      print({{"type", "tray-icon"},
+             {"button", buttons[static_cast<int>(ev.button)]},
+             {"state", ev.state == ButtonState::Pressed ? "pressed" : "released"}});
+      if (h) h(ev);
+    };
+    tapped.on_menu_item = [h = config.on_menu_item](const std::string& id) {
+      print({{"type", "tray-menu"}, {"id", id}});
+      if (h) h(id);
+    };
+    return inner_.create_tray(tapped);
+  }
+
+ private:
+  void log_event(std::string_view to, std::string_view event, std::string_view payload) {
+    {
+      std::lock_guard lock(mute_mutex_);
+      if (muted_.count(std::string(event))) return;
+    }
+    print({{"type", "event"}, {"to", to}, {"event", event}, {"payload", parse_or_text(payload)}});
+  }
+
+  void watch_stdin() {
+    GIOChannel* channel = g_io_channel_unix_new(0);
+    g_io_add_watch(
+        channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        [](GIOChannel* ch, GIOCondition, gpointer self) -> gboolean {
+          gchar* line = nullptr;
+          gsize length = 0;
+          GIOStatus status = g_io_channel_read_line(ch, &line, &length, nullptr, nullptr);
+          if (status == G_IO_STATUS_NORMAL && line) {
+            std::string text(line, length);
+            g_free(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            static_cast<TapPlatform*>(self)->handle(text);
+            return TRUE;
+          }
+          g_free(line);
+          return status == G_IO_STATUS_AGAIN ? TRUE : FALSE;  // EOF: stop listening
+        },
+        this);
+    g_io_channel_unref(channel);
+  }
+
+  void handle(const std::string& line) {
+    std::istringstream in(line);
+    std::string id, verb;
+    in >> id >> verb;
+    auto reply = [id](bool ok, json value) {
+      json out = {{"type", "reply"}, {"id", id}, {"ok", ok}};
+      out[ok ? "value" : "error"] = std::move(value);
+      print(out);
+    };
+    if (verb == "eval") {
+      std::string label;
+      in >> label;
+      std::string expression;
+      std::getline(in, expression);
+      probe_.evaluate(label, expression, [reply](bool ok, std::string result) {
+        reply(ok, ok ? parse_or_text(result) : json(result));
+      });
+    } else if (verb == "windows") {
+      reply(true, probe_.windows());
+    } else if (verb == "monitors") {
+      auto m = inner_.available_monitors("main");
+      json list = json::array();
+      for (const Monitor& mon : m.value.value_or(std::vector<Monitor>{})) {
+        list.push_back(
+            {{"x", mon.x}, {"y", mon.y}, {"width", mon.width}, {"height", mon.height}, {"scale", mon.scale}});
+      }
+      auto primary = inner_.primary_monitor("main");
+      json p = nullptr;
+      if (primary.ok() && *primary.value) p = {{"x", (*primary.value)->x}, {"y", (*primary.value)->y}};
+      reply(m.ok(), {{"monitors", list}, {"primary", p}});
+    } else if (verb == "close") {
+      std::string label;
+      in >> label;
+      reply(probe_.close(label), label);
+    } else if (verb == "mute" || verb == "unmute") {
+      std::string event;
+      in >> event;
+      std::lock_guard lock(mute_mutex_);
+      if (verb == "mute") {
+        muted_.insert(event);
+      } else {
+        muted_.erase(event);
+      }
+      reply(true, event);
+    } else if (verb == "quit") {
+      int code = 0;
+      in >> code;
+      reply(true, code);
+      inner_.request_exit(code);
+    } else {
+      reply(false, "unknown verb " + verb);
+    }
+  }
+
+  LinuxPlatform& inner_;
+  Probe probe_;
+  std::mutex mute_mutex_;
+  std::set<std::string> muted_;
+};
+
+}  // namespace
+
+int run_with_control_channel(
+    LinuxPlatform& platform,
+    const std::function<int(Platform&, std::function<std::optional<AssetData>(std::string_view)>)>& host) {
+  TapPlatform tap(platform);
+  return host(tap,
+              [](std::string_view path) -> std::optional<AssetData> { return embedded_assets().find(path); });
+}
+
+}  // namespace brindlow::linux_shell

@@ -1,0 +1,59 @@
+// The real shell: GTK 3 + WebKitGTK 4.1 on X11. Every toolkit call runs on the
+// GTK main thread; calls from other threads are marshalled there.
+#pragma once
+
+#include <memory>
+
+#include "host/platform.h"
+
+namespace brindlow::linux_shell {
+
+class Probe;
+
+class LinuxPlatform final : public Platform {
+ public:
+  LinuxPlatform();
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  Result<int> run(const ShellConfig& config, ShellHooks hooks) override;
+  void request_exit(int code) override;
+  bool on_event_loop_thread() const override;
+  Status post(std::function<void()> task) override;
+
+  bool has_window(std::string_view label) override;
+  std::vector<std::string> window_labels() override;
+  Status create_window(const WindowOptions& options) override;
+  Status set_position(std::string_view label, int32_t x, int32_t y) override;
+  Status set_size(std::string_view label, uint32_t width, uint32_t height) override;
+  Status set_always_on_top(std::string_view label, bool on) override;
+  Status set_visible_on_all_workspaces(std::string_view label, bool on) override;
+  Status set_ignore_mouse(std::string_view label, bool ignore) override;
+  Status destroy_window(std::string_view label) override;
+  Result<double> scale_factor(std::string_view label) override;
+  Result<PhysicalPosition> outer_position(std::string_view label) override;
+
+  Result<std::vector<Monitor>> available_monitors(std::string_view label) override;
+  Result<std::optional<Monitor>> primary_monitor(std::string_view label) override;
+  Result<std::optional<Monitor>> current_monitor(std::string_view label) override;
+
+  Result<CursorPosition> cursor_position() override;
+  Result<bool> any_mouse_button_down() override;
+
+  Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
+  Status emit_all(std::string_view event, std::string_view payload_json) override;
+
+  Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) override;
+  Status unregister_shortcut(const Shortcut& shortcut) override;
+
+  Status create_tray(const TrayConfig& config) override;
+
+  struct Impl;
+
+ private:
+  friend class Probe;  // the end-to-end test build's window inspector
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brindlow::linux_shell
