@@ -120,7 +120,7 @@ export class Champion {
     }
     action.enabled = true;
     action.setEffectiveTimeScale(speed);
-    // A previous instant switch may have left this action's weight at 0.
+    // The fade scales `weight`, so it must start from full.
     action.setEffectiveWeight(1);
     // Fades run on the mixer's clock. A zero fade is applied directly so the
     // switch shows on the very next update, even a zero-length one.
