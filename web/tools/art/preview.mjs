@@ -74,15 +74,16 @@ window.ready = true;
 </script></body></html>`;
 
 function spritePage(files) {
-  const sizes = [120, 58, 30, 18, 15];
-  const rows = files
-    .map((f) => `<div class="r"><span>${f}</span>${sizes.map((s) => `<img src="/docs/characters/${f}" width="${s}" height="${s}">`).join('')}<b>${sizes.map((s) => `<img src="/docs/characters/${f}" width="${s}" height="${s}">`).join('')}</b></div>`)
+  const img = (f, s) => `<img src="/docs/characters/${f}" width="${s}" height="${s}">`;
+  const cells = files
+    .map((f) => `<div class="c"><div class="n">${f}</div>${img(f, 120)}<div class="s">${[58, 30, 18, 15].map((s) => img(f, s)).join('')}</div><div class="s l">${[58, 30, 18, 15].map((s) => img(f, s)).join('')}</div></div>`)
     .join('');
   return `<!doctype html><html><head><style>
-body{margin:0;background:#15110d;color:#a99a78;font:11px sans-serif}
-.r{display:flex;align-items:center;gap:8px;padding:3px 8px;border-bottom:1px solid #3a352b}
-.r span{width:190px}.r b{display:flex;align-items:center;gap:8px;background:#d8d2c4;padding:2px 8px;margin-left:20px}
-</style></head><body>${rows}</body></html>`;
+body{margin:0;background:#15110d;color:#a99a78;font:11px sans-serif;display:grid;grid-template-columns:repeat(8,200px);gap:4px;padding:4px;width:1632px}
+.c{display:flex;flex-direction:column;align-items:center;gap:3px;border:1px solid #3a352b;padding:3px}
+.n{white-space:nowrap;overflow:hidden;width:100%;text-align:center}
+.s{display:flex;align-items:center;gap:6px;padding:2px 6px}.l{background:#d8d2c4}
+</style></head><body>${cells}</body></html>`;
 }
 
 function listPngs(root) {
@@ -106,7 +107,7 @@ async function main() {
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking', '--no-first-run'],
   });
   try {
-    const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+    const page = await browser.newPage({ viewport: { width: 1640, height: 900 } });
     page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') console.log('page:', m.text()); });
     page.on('pageerror', (e) => console.log('page error:', e.message));
     let html = PAGE;
