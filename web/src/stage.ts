@@ -20,10 +20,19 @@ scene.add(ambient, key, fill);
 
 export let renderer: THREE.WebGLRenderer | null = null;
 
+type MakeRenderer = () => THREE.WebGLRenderer;
+const makeWebGL: MakeRenderer = () => new THREE.WebGLRenderer({ alpha: true, antialias: true });
+
 /** Builds the renderer into `container`; without WebGL, warns and leaves `renderer` null. */
-export function createRenderer(container: HTMLElement, W: number, H: number, dpr: number): boolean {
+export function createRenderer(
+  container: Pick<HTMLElement, 'appendChild'>,
+  W: number,
+  H: number,
+  dpr: number,
+  make: MakeRenderer = makeWebGL,
+): boolean {
   try {
-    const r = new THREE.WebGLRenderer({ alpha: true, antialias: true });
+    const r = make();
     r.setClearColor(0x000000, 0);
     r.outputColorSpace = THREE.SRGBColorSpace;
     r.setPixelRatio(Math.min(2, dpr || 1));
@@ -49,14 +58,15 @@ export function fitStage(W: number, H: number, dpr: number): void {
   }
 }
 
+// Hidden objects (a tray-hidden or peeked world) count as nothing to draw.
 function hasContent(): boolean {
-  return scene.children.some((o) => !(o as THREE.Light).isLight);
+  return scene.children.some((o) => o.visible && !(o as THREE.Light).isLight);
 }
 
 let drewContent = true;
 
 /**
- * Draws only when something is there to draw or a draw was asked for: an empty
+ * Draws only when something visible is there or a draw was asked for: an empty
  * scene (nothing on the rail) then costs no GPU work per frame. One more draw
  * after the scene empties clears what was last shown.
  */

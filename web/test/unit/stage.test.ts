@@ -1,0 +1,60 @@
+import { describe, expect, it, vi } from 'vitest';
+import { Mesh, type WebGLRenderer } from 'three';
+import { createRenderer, renderStage, scene } from '../../src/stage';
+import { requestRender } from '../../src/scene';
+
+function fakeRenderer() {
+  const r = {
+    domElement: {},
+    render: vi.fn(),
+    setClearColor: vi.fn(),
+    setPixelRatio: vi.fn(),
+    setSize: vi.fn(),
+    outputColorSpace: '',
+  };
+  return r;
+}
+
+describe('drawing on change', () => {
+  it('draws every frame while something is visible, once more when it goes, then not at all', () => {
+    const r = fakeRenderer();
+    const container = { appendChild: vi.fn() };
+    expect(createRenderer(container as never, 320, 200, 3, () => r as unknown as WebGLRenderer)).toBe(true);
+    expect(r.setPixelRatio).toHaveBeenCalledWith(2); // capped
+    expect(container.appendChild).toHaveBeenCalledWith(r.domElement);
+
+    const frames = (n: number) => {
+      r.render.mockClear();
+      for (let i = 0; i < n; i++) renderStage();
+      return r.render.mock.calls.length;
+    };
+    frames(2); // start-up draw settles
+    expect(frames(5)).toBe(0); // lights only
+
+    const unit = new Mesh();
+    scene.add(unit);
+    expect(frames(5)).toBe(5);
+
+    unit.visible = false; // hidden world: one clearing draw
+    expect(frames(5)).toBe(1);
+    unit.visible = true;
+    expect(frames(5)).toBe(5);
+    scene.remove(unit); // gone: one clearing draw
+    expect(frames(5)).toBe(1);
+
+    requestRender();
+    expect(frames(5)).toBe(1);
+  });
+
+  it('without WebGL warns and reports no renderer', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const container = { appendChild: vi.fn() };
+    const ok = createRenderer(container as never, 320, 200, 1, () => {
+      throw new Error('Error creating WebGL context.');
+    });
+    expect(ok).toBe(false);
+    expect(container.appendChild).not.toHaveBeenCalled();
+    expect(warn).toHaveBeenCalledWith('webgl unavailable', expect.any(Error));
+    warn.mockRestore();
+  });
+});
