@@ -45,6 +45,22 @@ describe('readSave', () => {
     expect(readSave(store)).toEqual({});
   });
 
+  it('reads a denied page storage as an empty blob', () => {
+    const had = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
+    Object.defineProperty(globalThis, 'localStorage', {
+      configurable: true,
+      get() {
+        throw new DOMException('denied', 'SecurityError');
+      },
+    });
+    try {
+      expect(readSave()).toEqual({});
+    } finally {
+      if (had) Object.defineProperty(globalThis, 'localStorage', had);
+      else delete (globalThis as { localStorage?: unknown }).localStorage;
+    }
+  });
+
   it('reads a stored object', () => {
     expect(readSave(memStore('{"score":{"mage":3}}'))).toEqual({ score: { mage: 3 } });
   });

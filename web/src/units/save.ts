@@ -42,10 +42,19 @@ function entry(blob: SaveBlob, map: string, id: string): unknown {
   return isRecord(m) && Object.hasOwn(m, id) ? m[id] : undefined;
 }
 
-/** The blob as stored; unreadable, unparsable or non-object blobs read as {}. */
-export function readSave(store: KeyValueStore | null | undefined): SaveBlob {
+// Resolved inside the callers' try: merely reaching localStorage throws where
+// storage is denied. `null` means no storage at all.
+function pageStore(store: KeyValueStore | null | undefined): KeyValueStore | null | undefined {
+  return store === undefined ? globalThis.localStorage : store;
+}
+
+/**
+ * The blob as stored (the page's local storage unless `store` is given);
+ * unreadable, unparsable or non-object blobs read as {}.
+ */
+export function readSave(store?: KeyValueStore | null): SaveBlob {
   try {
-    const raw = store?.getItem(SAVE_KEY);
+    const raw = pageStore(store)?.getItem(SAVE_KEY);
     if (typeof raw !== 'string') return {};
     const v: unknown = JSON.parse(raw);
     return isRecord(v) ? v : {};
@@ -57,7 +66,7 @@ export function readSave(store: KeyValueStore | null | undefined): SaveBlob {
 /** Writes the blob; a full or refused storage is ignored. */
 export function writeSave(store: KeyValueStore | null | undefined, blob: SaveBlob): void {
   try {
-    store?.setItem(SAVE_KEY, JSON.stringify(blob));
+    pageStore(store)?.setItem(SAVE_KEY, JSON.stringify(blob));
   } catch {
     // Nothing is shown to the user; the next save tries again.
   }
@@ -168,7 +177,8 @@ export interface SaveWriter {
  * (away on another monitor, or not mounted) keeps its kills, lift, mana and slot.
  */
 export function createSaveWriter(opts: {
-  store: KeyValueStore | null | undefined;
+  /** Defaults to the page's local storage. */
+  store?: KeyValueStore | null;
   snapshot: SaveBlob;
   isHome: boolean;
 }): SaveWriter {
