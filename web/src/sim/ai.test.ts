@@ -4,7 +4,7 @@ import { stepSim } from './sim';
 import { moveTargets, removeTarget } from './targets';
 import { addTarget, makeSim, makeUnit, seq } from './testing';
 import type { TestSim, TestUnit } from './testing';
-import type { AiState, Target } from './types';
+import type { AiState, ElementName, Target } from './types';
 
 // With every draw at 0.5, jitter returns its base and animVary 1, so the
 // delays below are the manifest's values times the tempo (1.2 here).
@@ -16,7 +16,7 @@ interface Case {
   userIdle?: number;
   timer?: number;
   /** Place a target and lock it when `lock` is set. */
-  target?: { x: number; y: number; element?: string };
+  target?: { x: number; y: number; element?: ElementName };
   lock?: boolean;
   /** Something to do to the locked target before the step. */
   spoil?: (sim: TestSim, t: Target, u: TestUnit) => void;

@@ -14,6 +14,7 @@ import {
 } from './economy';
 import { pop } from './kill';
 import { addTarget, callNames, makeSim, makeUnit, seeded, seq } from './testing';
+import type { ElementName } from './types';
 
 describe('element ring', () => {
   const table = [
@@ -56,7 +57,7 @@ describe('credit of a kill', () => {
     name: string;
     score?: number;
     mana?: number;
-    element?: string;
+    element?: ElementName;
     gameSpeed?: number;
     admin?: boolean;
     hidden?: boolean;
@@ -142,8 +143,8 @@ describe('credit of a kill', () => {
       gameSpeed: c.gameSpeed ?? 1,
       IS_ADMIN: !!c.admin,
       hidden: !!c.hidden,
-      peek: !!c.peek,
     });
+    sim.peek = !!c.peek;
     const t = addTarget(sim, { x: 0, y: 1, element: c.element ?? 'Nature' });
 
     pop(sim, u, t);
@@ -251,7 +252,7 @@ describe('loot', () => {
     const u = makeUnit({ mana: 0 });
     // The burst's 36 draws come first; the target is a wing, so no essence draw.
     const sim = makeSim({ units: [u], rand: seq([...Array<number>(36).fill(0.5), ...draws], 0.99) });
-    sim.state.peek = peek;
+    sim.peek = peek;
     pop(sim, u, addTarget(sim, { x: 1, y: 2, element: 'Arcane' }));
     const [loot] = sim.emitted('loot') as { shards: number; item: string | null }[];
     expect(!!(loot?.shards || loot?.item)).toBe(rare);

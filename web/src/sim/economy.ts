@@ -5,7 +5,7 @@
 import { levelFromKills } from '../level';
 import type { ElementName } from '../champions/archer';
 import type { LootRecord, Sim, SimUnit, StatsEntry, Target, Vec3 } from './types';
-import { levelUpFx } from './particles';
+import { levelUpFx, worldShown } from './particles';
 
 /** Ring order; Frost wraps round to Nature. */
 export const ELEMENTS: readonly ElementName[] = ['Nature', 'Arcane', 'Storm', 'Fire', 'Frost'];
@@ -75,7 +75,7 @@ export function rollLoot(sim: Sim, u: SimUnit, target: Pick<Target, 'element'>):
 
 /** A rising label for a rare drop; gold and essence show none. */
 export function floatLoot(sim: Sim, at: Vec3, loot: LootRecord): void {
-  if (sim.state.hidden || sim.state.peek) return;
+  if (!worldShown(sim)) return;
   const text = loot.item ? '✦ Item found!' : `✦ +${loot.shards} Shard`;
   sim.hooks.label(text, 'loot-float', { x: at.x, y: at.y, z: at.z }, 1300);
 }

@@ -71,13 +71,18 @@ export function ageBlooms(sim: Sim, dt: number): void {
   }
 }
 
+/** Flourishes and labels are skipped while the overlay is hidden or peeking. */
+export function worldShown(sim: Sim): boolean {
+  return !sim.state.hidden && !sim.hooks.peek();
+}
+
 /**
  * Bloom, motes, `celebrate` and a label for a level crossed. Nothing at all
  * while the world is not shown, and nothing for a unit that has left the
  * window: its model may already be disposed.
  */
 export function levelUpFx(sim: Sim, u: SimUnit): void {
-  if (sim.state.hidden || sim.state.peek || !isPresent(sim, u)) return;
+  if (!worldShown(sim) || !isPresent(sim, u)) return;
   const r = sim.rand;
   const c = chestPos(u);
 

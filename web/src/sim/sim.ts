@@ -14,7 +14,6 @@ export function defaultState(): SimState {
     userIdle: 0,
     spawnTimer: 0,
     hidden: false,
-    peek: false,
     IS_ADMIN: false,
   };
 }
@@ -29,6 +28,7 @@ export const NO_HOOKS: SimHooks = {
   renderGroupRibbon() {},
   save() {},
   activeChampion: () => '',
+  peek: () => false,
 };
 
 export interface SimOptions {

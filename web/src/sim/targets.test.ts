@@ -3,6 +3,7 @@ import { ELEMENT_COLORS } from './economy';
 import { stepSim } from './sim';
 import { maybeSpawn, moveTargets, nearestInReach, spawnAdTarget, spawnTarget } from './targets';
 import { addTarget, makeSim, makeUnit, seq } from './testing';
+import type { ElementName } from './types';
 
 describe('spawn rule', () => {
   it.each([
@@ -107,7 +108,7 @@ describe('target motion', () => {
 
 describe('nearestInReach', () => {
   // Unit at x 0 with its chest at y ≈ −0.83; reach ≈ 4.13 in a 16:9 window.
-  type T = { x: number | 'reach'; y: number | 'line' | 'under'; element?: string; dead?: boolean };
+  type T = { x: number | 'reach'; y: number | 'line' | 'under'; element?: ElementName; dead?: boolean };
   it.each<{ name: string; targets: T[]; mana?: number; want: number | null }>([
     { name: 'nothing in play', targets: [], want: null },
     { name: 'the nearest wins', targets: [{ x: 2, y: 2 }, { x: 1, y: 1 }], want: 1 },

@@ -4,7 +4,7 @@
 import { archer } from '../champions/archer';
 import type { Role } from '../champions/archer';
 import { createSim } from './sim';
-import type { Bounds, Sim, SimHooks, SimUnit, Target } from './types';
+import type { Bounds, ElementName, Sim, SimHooks, SimUnit, Target } from './types';
 
 /** The bounds of a 16:9 window with the scene's camera. */
 export function bounds16x9(): Bounds {
@@ -78,6 +78,7 @@ export interface TestSim extends Sim {
   /** Details of every bus event of that type, in order. */
   emitted(type: string): unknown[];
   active: string;
+  peek: boolean;
 }
 
 export function makeSim(
@@ -99,6 +100,7 @@ export function makeSim(
     renderGroupRibbon: log('renderGroupRibbon'),
     save: log('save'),
     activeChampion: () => sim.active,
+    peek: () => sim.peek,
   };
   const B = o.B ?? bounds16x9();
   const base = createSim({
@@ -114,6 +116,7 @@ export function makeSim(
   const sim: TestSim = Object.assign(base, {
     calls,
     active: 'archer',
+    peek: false,
     emitted: (type: string) => calls.filter((c) => c[0] === 'emit' && c[1] === type).map((c) => c[2]),
   });
   return sim;
@@ -122,7 +125,7 @@ export function makeSim(
 /** Puts a target straight into play, bypassing the spawn roll. */
 export function addTarget(
   sim: Sim,
-  at: { x: number; y: number; element?: string; vy?: number },
+  at: { x: number; y: number; element?: ElementName; vy?: number },
 ): Target {
   const t: Target = {
     kind: 'target',

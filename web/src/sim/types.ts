@@ -2,10 +2,10 @@
 // scene owns meshes, sprites, materials and labels and follows these records
 // through the hooks below.
 
-import type { ChampionId, ChampionManifest, Role } from '../champions/archer';
+import type { ChampionId, ChampionManifest, ElementName, Role } from '../champions/archer';
 import type { Rand } from '../timing';
 
-export type { ChampionId, Rand, Role };
+export type { ChampionId, ElementName, Rand, Role };
 
 export interface Vec3 {
   x: number;
@@ -71,7 +71,7 @@ export interface Target {
   vy: number;
   spin: number;
   color: number;
-  element: string;
+  element: ElementName;
   ad: boolean;
   dead: boolean;
 }
@@ -120,7 +120,10 @@ export interface Bloom {
 /** Everything the scene has to mirror: created on `added`, freed on `removed`. */
 export type SimObject = Target | Projectile | Particle | BurstGroup | Bloom;
 
-/** Scene-wide state the simulation reads (and, for `spawnTimer`, writes). */
+/**
+ * Scene-wide state the simulation reads (and, for `spawnTimer`, writes); the
+ * scene's own state record fits it as it is.
+ */
 export interface SimState {
   gameSpeed: number;
   spawnEnabled: boolean;
@@ -128,13 +131,12 @@ export interface SimState {
   userIdle: number;
   spawnTimer: number;
   hidden: boolean;
-  peek: boolean;
   IS_ADMIN: boolean;
 }
 
 export interface LootRecord {
   champion: ChampionId;
-  element: string;
+  element: ElementName;
   gold: number;
   shards: number;
   essence: number;
@@ -168,6 +170,8 @@ export interface SimHooks {
   save(): void;
   /** The bus's active champion. */
   activeChampion(): string;
+  /** Peek mode is on: the world is not shown. */
+  peek(): boolean;
 }
 
 /** Screen px → world, for hovering targets. */
