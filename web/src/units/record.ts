@@ -1,0 +1,75 @@
+// The plain fields of a new unit record: everything mounting sets that is not
+// a model, a material or a page element.
+
+import type { ChampionId, ChampionManifest } from '../champions/archer';
+import { displayName } from '../champions/roster';
+import { normColor } from '../world';
+import { type SaveBlob, type SeedOptions, unitSeed } from './save';
+
+export const DEFAULT_FAR_COST = 8;
+export const DEFAULT_PROJECTILE = 'arrow';
+
+export interface MountOptions extends SeedOptions {
+  element?: { name: string; color: number | string };
+}
+
+export interface UnitFields {
+  id: ChampionId;
+  x: number;
+  userPlaced: boolean;
+  liftFrac: number;
+  score: number;
+  mana: number;
+  element: { name: string; color: number };
+  aiState: 'idle';
+  aiTimer: number;
+  locked: null;
+  focused: boolean;
+  sleeping: boolean;
+  curH: number;
+  farCost: number;
+  projAngle: number;
+  region: string;
+  display: string;
+}
+
+/** The projectile sprite name and its drawn direction; an arrow at 0 when absent. */
+export function projectileArt(M: Pick<ChampionManifest, 'projectile'>): {
+  sprite: string;
+  angle: number;
+} {
+  return { sprite: M.projectile?.sprite ?? DEFAULT_PROJECTILE, angle: M.projectile?.angle ?? 0 };
+}
+
+/**
+ * Fields of a unit about to be mounted: slot, pinning, lift, kills and mana from
+ * `opts`, else the save snapshot; the element from `opts` (its colour read as a
+ * number), else a copy of the manifest's, so a later change leaves the manifest alone.
+ */
+export function unitFields(
+  id: ChampionId,
+  M: Pick<ChampionManifest, 'element' | 'projectile' | 'name' | 'display'>,
+  snapshot: SaveBlob,
+  opts: MountOptions,
+  idleH: number,
+): UnitFields {
+  const e = opts.element;
+  return {
+    id,
+    ...unitSeed(snapshot, id, opts),
+    // A colour that can't be read keeps the champion's own accent.
+    element: e
+      ? { name: e.name, color: normColor(e.color, M.element.color) }
+      : { name: M.element.name, color: M.element.color },
+    aiState: 'idle',
+    aiTimer: 0,
+    locked: null,
+    focused: false,
+    sleeping: false,
+    curH: idleH,
+    farCost: DEFAULT_FAR_COST,
+    projAngle: projectileArt(M).angle,
+    region: `avatar_${id}`,
+    display: displayName(M),
+  };
+}
