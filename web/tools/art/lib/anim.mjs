@@ -151,8 +151,8 @@ const CLIPS = {
       }
       keys.push([L - 0.8, STAND.archer], [L, STAND.archer]);
     } else if (id === 'rogue') {
-      const step = plus(READY.rogue, P({ Hips: [0, -60, 0], Spine: [10, -30, 0], Head: [0, 40, 0] }, [14, -4, 0], { L: [22, 0, 0], R: [6, 0, 0] }));
-      const spin = plus(READY.rogue, P({ Hips: [0, 60, 0], Spine: [0, 30, 0], Head: [0, -40, 0] }, [6, -6, 0], { L: [10, 0, 0], R: [0, 0, 0] }));
+      const step = plus(READY.rogue, P({ Hips: [0, -45, 0], Spine: [10, -30, 0], Head: [0, 40, 0] }, [14, -4, 0], { L: [22, 0, 0], R: [6, 0, 0] }));
+      const spin = plus(READY.rogue, P({ Hips: [0, 45, 0], Spine: [0, 30, 0], Head: [0, -40, 0] }, [6, -6, 0], { L: [10, 0, 0], R: [0, 0, 0] }));
       keys = [[0, READY.rogue], [0.18, step, 'snap'], [0.5, spin, 'smooth'], [0.85, READY.rogue, 'snap'], [L, READY.rogue]];
     } else {
       const charge = plus(AIM[id], P({ LeftArm: [-40, 0, 40], RightArm: [-20, 0, 30], Spine: [-12, 0, 0], Head: [-10, 0, 0] }, [0, 2, -2]));

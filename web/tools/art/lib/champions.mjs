@@ -79,9 +79,11 @@ function buildBody(M, S, b, c, look) {
     tube(M, W[leg], add(W[foot], [0, 1, 0]), [[th * 0.66, th * 0.7], [th * 0.62, th * 0.66], [th * 0.52, th * 0.56], [th * 0.44, th * 0.48]], c[look.legs], (t) => boneWeights(leg, up, foot, 0.35)(t));
     // boot shaft over the lower shin
     tube(M, add(W[leg], scale(sub(W[foot], W[leg]), bootTop)), add(W[foot], [0, -2, 0]), [[th * 0.68, th * 0.72], [th * 0.6, th * 0.64], [th * 0.58, th * 0.62]], c.boot, boneWeights(leg, null, foot, 0.4), { seg: 10 });
-    const heel = [W[foot][0], 3.5, W[foot][2] - 4];
-    const tip = [W[toe][0] + s * 0.5, 3, W[toe][2] + 3];
-    M.sweep([add(heel, [0, 0, -1.5]), heel, add(W[foot], [0, -3.5, 2]), W[toe], tip, add(tip, [0, -0.5, 1])],
+    // the sole rests on y = 0: each ring's centre sits one vertical radius up
+    const fx = W[foot][0];
+    const z0 = W[foot][2];
+    const zt = W[toe][2];
+    M.sweep([[fx, 3.4, z0 - 5.5], [fx, 3.4, z0 - 4], [fx, 4.6, z0 + 1], [fx + s * 0.3, 3.4, zt], [fx + s * 0.5, 2.6, zt + 3], [fx + s * 0.5, 2.4, zt + 4]],
       [[0, 0], [4.2, 3.4], [4.8, 4.6], [4.6, 3.4], [3.6, 2.6], [0, 0]], c.boot,
       chain([foot, foot, toe], [0, 0.45, 0.8]), { up: [0, 1, 0], seg: 10 });
   }
@@ -123,7 +125,7 @@ function skirt(M, S, top, bottom, r0, r1, cell, { seg = 18, rings = 6, front = 1
   const radii = [];
   for (let i = 0; i < rings; i++) {
     const t = i / (rings - 1);
-    path.push([0, lerp(top, bottom, t), lerp(0, 2, t)]);
+    path.push([0, lerp(top, bottom, t), 0]);
     radii.push([lerp(r0[0], r1[0], t ** 0.8), lerp(r0[1], r1[1], t ** 0.8) * front]);
   }
   const legY = W.LeftUpLeg[1];

@@ -1,0 +1,261 @@
+// Contract test over the generated character tree: the paths the page requests and
+// what the champion runtime relies on inside the models and clips.
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { NodeIO, type Document, type Node } from '@gltf-transform/core';
+import { KHRMaterialsIOR, KHRMaterialsSpecular } from '@gltf-transform/extensions';
+
+const WEB = resolve(fileURLToPath(import.meta.url), '../../..');
+const IDS = ['archer', 'mage', 'wizard', 'rogue'] as const;
+const ROLES = ['idle', 'alert', 'aim', 'attack', 'attack_crit', 'attack_boss', 'celebrate', 'emote', 'reposition', 'miss', 'sleep', 'ascend'];
+const LOOPS = new Set(['idle', 'aim', 'reposition', 'sleep']);
+const MOODS = ['neutral', 'happy', 'sleepy'];
+const WEAPONS: Record<string, string[]> = {
+  archer: ['thornsong', 'glyphstring', 'voltquiver', 'embercall', 'rimeglass'],
+  mage: ['verdant', 'glyphcore', 'tempest', 'embercrown', 'rimecrystal'],
+  wizard: ['thornwood', 'runeknot', 'sparkknot', 'cinderbrand', 'frostbough'],
+  rogue: ['thornfang', 'glyphedge', 'voltfang', 'emberpoint', 'rimeshard'],
+};
+const LENGTHS: Record<string, number[]> = {
+  archer: [4.033, 4.033, 5.033, 5.033, 7.333, 3.4, 1.567, 4.133, 3.033, 2.033, 17.333, 1.867],
+  mage: [1.7, 4.033, 2.7, 2.3, 4.333, 3.033, 6.033, 6.2, 3.033, 1.667, 17.333, 1.867],
+  wizard: [4.033, 4.033, 2.7, 2.3, 4.333, 3.033, 8.6, 2.033, 4.233, 1.667, 5.767, 1.867],
+  rogue: [1.7, 4.033, 4.033, 4.333, 1.233, 4.367, 1.567, 3.333, 2.9, 1.667, 17.333, 1.867],
+};
+// joint -> parent; char1 hangs from Armature beside Hips
+const PARENTS: Record<string, string> = {
+  Hips: 'Armature', char1: 'Armature',
+  LeftUpLeg: 'Hips', LeftLeg: 'LeftUpLeg', LeftFoot: 'LeftLeg', LeftToeBase: 'LeftFoot',
+  RightUpLeg: 'Hips', RightLeg: 'RightUpLeg', RightFoot: 'RightLeg', RightToeBase: 'RightFoot',
+  Spine02: 'Hips', Spine01: 'Spine02', Spine: 'Spine01',
+  LeftShoulder: 'Spine', LeftArm: 'LeftShoulder', LeftForeArm: 'LeftArm', LeftHand: 'LeftForeArm',
+  RightShoulder: 'Spine', RightArm: 'RightShoulder', RightForeArm: 'RightArm', RightHand: 'RightForeArm',
+  neck: 'Spine', Head: 'neck', head_end: 'Head', headfront: 'Head',
+};
+const JOINTS = Object.keys(PARENTS).filter((n) => n !== 'char1');
+
+const requested = (): string[] => [
+  ...IDS.flatMap((id) => [`${id}/${id}_rigged.glb`, ...ROLES.map((r) => `${id}/anim/${r}.glb`), ...MOODS.map((m) => `${id}/${id}_portrait_${m}.png`)]),
+  ...['nature', 'arcane', 'storm', 'fire', 'frost'].map((e) => `sprites/elements/${e}.png`),
+  ...['arrow', 'magic', 'lightning', 'knife'].map((p) => `sprites/projectiles/${p}.png`),
+  ...['home', 'bell', 'team', 'weapon', 'omens', 'inventory', 'upgrades', 'unlock', 'cosmetics', 'deploy', 'settings'].map((m) => `sprites/menu/${m}.png`),
+  ...['lure', 'potion', 'scroll', 'gem', 'key', 'chest', 'shards', 'essence'].map((i) => `sprites/items/${i}.png`),
+  'sprites/icons/gold.png',
+  ...Object.entries(WEAPONS).flatMap(([id, ws]) => ws.map((w) => `weapons/${id}/${w}.png`)),
+];
+
+const io = new NodeIO().registerExtensions([KHRMaterialsSpecular, KHRMaterialsIOR]);
+const generate = (out: string) => execFileSync(process.execPath, [join(WEB, 'tools/art/generate.mjs'), out], { stdio: 'pipe' });
+
+function listFiles(root: string): string[] {
+  const out: string[] = [];
+  const walk = (d: string) => {
+    for (const n of readdirSync(d).sort()) {
+      const p = join(d, n);
+      if (statSync(p).isDirectory()) walk(p);
+      else out.push(relative(root, p));
+    }
+  };
+  walk(root);
+  return out;
+}
+
+const parentName = (doc: Document, n: Node) => doc.getRoot().listNodes().find((p) => p.listChildren().includes(n))?.getName() ?? null;
+const byName = (doc: Document) => new Map(doc.getRoot().listNodes().map((n) => [n.getName(), n]));
+
+function checkArmature(doc: Document) {
+  const scenes = doc.getRoot().listScenes();
+  expect(scenes).toHaveLength(1);
+  const roots = scenes[0]!.listChildren();
+  expect(roots.map((n) => n.getName())).toEqual(['Armature']);
+  expect(roots[0]!.getScale()).toEqual([0.01, 0.01, 0.01]);
+  const nodes = doc.getRoot().listNodes();
+  expect(nodes.map((n) => n.getName()).sort()).toEqual([...Object.keys(PARENTS), 'Armature'].sort());
+  for (const n of nodes) if (n.getName() !== 'Armature') expect([n.getName(), parentName(doc, n)]).toEqual([n.getName(), PARENTS[n.getName()]]);
+}
+
+function rotate(q: number[], v: number[]): number[] {
+  const [x, y, z, w] = q as [number, number, number, number];
+  const t = [2 * (y * v[2]! - z * v[1]!), 2 * (z * v[0]! - x * v[2]!), 2 * (x * v[1]! - y * v[0]!)];
+  return [v[0]! + w * t[0]! + (y * t[2]! - z * t[1]!), v[1]! + w * t[1]! + (z * t[0]! - x * t[2]!), v[2]! + w * t[2]! + (x * t[1]! - y * t[0]!)];
+}
+
+/** Poses the clip's own nodes at key k and returns world translations by joint name. */
+function poseAt(doc: Document, k: number): Map<string, number[]> {
+  const anim = doc.getRoot().listAnimations()[0]!;
+  for (const ch of anim.listChannels()) {
+    const node = ch.getTargetNode()!;
+    const out = ch.getSampler()!.getOutput()!;
+    const el = out.getElement(k, []);
+    const path = ch.getTargetPath();
+    if (path === 'translation') node.setTranslation(el as [number, number, number]);
+    else if (path === 'rotation') node.setRotation(el as [number, number, number, number]);
+    else if (path === 'scale') node.setScale(el as [number, number, number]);
+  }
+  return new Map(doc.getRoot().listNodes().map((n) => [n.getName(), n.getWorldTranslation()]));
+}
+
+let dir = '';
+let models: Record<string, Document> = {};
+
+beforeAll(async () => {
+  dir = mkdtempSync(join(tmpdir(), 'brindlow-art-'));
+  generate(join(dir, 'a'));
+  models = {};
+  for (const id of IDS) models[id] = await io.readBinary(readFileSync(join(dir, 'a', id, `${id}_rigged.glb`)));
+}, 60_000);
+
+afterAll(() => {
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+describe('character tree', () => {
+  it('holds every requested file and nothing unrequested', () => {
+    expect(listFiles(join(dir, 'a')).sort()).toEqual(requested().sort());
+  });
+
+  it('writes PNGs as RGBA at the sizes the menu scales from', () => {
+    for (const rel of requested().filter((p) => p.endsWith('.png'))) {
+      const b = readFileSync(join(dir, 'a', rel));
+      const [w, h, type] = [b.readUInt32BE(16), b.readUInt32BE(20), b[25]];
+      const size = rel.includes('_portrait_') ? 512 : 256;
+      expect([rel, w, h, type]).toEqual([rel, size, size, 6]);
+    }
+  });
+
+  it('is the same bytes on a second run', () => {
+    generate(join(dir, 'b'));
+    const hash = (root: string) => Object.fromEntries(listFiles(root).map((f) => [f, createHash('sha256').update(readFileSync(join(root, f))).digest('hex')]));
+    expect(hash(join(dir, 'b'))).toEqual(hash(join(dir, 'a')));
+  }, 60_000);
+});
+
+describe.each(IDS)('%s rigged model', (id) => {
+  it('has the armature, joint hierarchy and one skin over the 24 joints', () => {
+    const doc = models[id]!;
+    checkArmature(doc);
+    const skins = doc.getRoot().listSkins();
+    expect(skins.map((s) => s.getName())).toEqual(['Armature']);
+    expect(skins[0]!.listJoints().map((j) => j.getName()).sort()).toEqual([...JOINTS].sort());
+    const char1 = byName(doc).get('char1')!;
+    expect(char1.getSkin()).toBe(skins[0]);
+  });
+
+  it('has one mesh with one fully skinned primitive', () => {
+    const doc = models[id]!;
+    const meshes = doc.getRoot().listMeshes();
+    expect(meshes).toHaveLength(1);
+    const prims = meshes[0]!.listPrimitives();
+    expect(prims).toHaveLength(1);
+    const prim = prims[0]!;
+    expect(prim.listSemantics().sort()).toEqual(['JOINTS_0', 'NORMAL', 'POSITION', 'TEXCOORD_0', 'WEIGHTS_0']);
+    const n = prim.getAttribute('POSITION')!.getCount();
+    expect(n).toBeGreaterThan(800);
+    expect(n).toBeLessThan(20000);
+    const J = prim.getAttribute('JOINTS_0')!;
+    const W = prim.getAttribute('WEIGHTS_0')!;
+    for (let i = 0; i < n; i++) {
+      const w = W.getElement(i, []);
+      expect(Math.abs(w.reduce((a, b) => a + b, 0) - 1)).toBeLessThan(1e-3);
+      for (const j of J.getElement(i, [])) expect(j).toBeLessThan(24);
+    }
+  });
+
+  it('has one double-sided material lit by its own texture, with specular and ior', () => {
+    const doc = models[id]!;
+    const mats = doc.getRoot().listMaterials();
+    expect(mats).toHaveLength(1);
+    const m = mats[0]!;
+    expect(m.getDoubleSided()).toBe(true);
+    expect(m.getBaseColorTexture()).not.toBeNull();
+    expect(m.getEmissiveTexture()).toBe(m.getBaseColorTexture());
+    expect(m.getEmissiveFactor()).toEqual([1, 1, 1]);
+    expect(m.getBaseColorTexture()!.getMimeType()).toBe('image/png');
+    expect(m.getExtension('KHR_materials_specular')).not.toBeNull();
+    expect(m.getExtension('KHR_materials_ior')).not.toBeNull();
+    expect(doc.getRoot().listTextures()).toHaveLength(1);
+  });
+
+  it('stands about 1.7 tall with its feet at 0, facing +Z, and carries a one-key animation', () => {
+    const doc = models[id]!;
+    const prim = doc.getRoot().listMeshes()[0]!.listPrimitives()[0]!;
+    // bind pose: joints at rest, so the skinned position is the mesh position under Armature
+    const pos = prim.getAttribute('POSITION')!;
+    let lo = Infinity;
+    let hi = -Infinity;
+    for (let i = 0; i < pos.getCount(); i++) {
+      const y = pos.getElement(i, [])[1]! * 0.01;
+      lo = Math.min(lo, y);
+      hi = Math.max(hi, y);
+    }
+    expect(Math.abs(lo)).toBeLessThan(0.02);
+    expect(hi).toBeGreaterThan(1.5);
+    expect(hi).toBeLessThan(2.2);
+    const nodes = byName(doc);
+    const head = nodes.get('Head')!.getWorldTranslation();
+    expect(nodes.get('headfront')!.getWorldTranslation()[2]).toBeGreaterThan(head[2]);
+    expect(nodes.get('LeftToeBase')!.getWorldTranslation()[2]).toBeGreaterThan(nodes.get('LeftFoot')!.getWorldTranslation()[2]);
+    const anims = doc.getRoot().listAnimations();
+    expect(anims).toHaveLength(1);
+    for (const s of anims[0]!.listSamplers()) expect(s.getInput()!.getCount()).toBe(1);
+  });
+});
+
+describe.each(IDS)('%s clips', (id) => {
+  const clip = (role: string) => io.readBinary(readFileSync(join(dir, 'a', id, 'anim', `${role}.glb`)));
+
+  it.each(ROLES.map((r, i) => [r, LENGTHS[id]![i]!] as const))('%s: animation only, 72 channels keyed at 30 fps, facing +Z', async (role, length) => {
+    const doc = await clip(role);
+    checkArmature(doc);
+    const root = doc.getRoot();
+    expect([root.listMeshes().length, root.listSkins().length, root.listMaterials().length, root.listTextures().length]).toEqual([0, 0, 0, 0]);
+    const anims = root.listAnimations();
+    expect(anims).toHaveLength(1);
+    const channels = anims[0]!.listChannels();
+    expect(channels).toHaveLength(72);
+    const targets = channels.map((c) => `${c.getTargetNode()!.getName()}.${c.getTargetPath()}`).sort();
+    expect(targets).toEqual(JOINTS.flatMap((j) => ['rotation', 'scale', 'translation'].map((p) => `${j}.${p}`)).sort());
+    // clip joints are the model's joints, by name and rest offset
+    const model = byName(models[id]!);
+    for (const j of JOINTS) expect(byName(doc).get(j)!.getTranslation()).toEqual(model.get(j)!.getTranslation());
+    const input = channels[0]!.getSampler()!.getInput()!;
+    const times = Array.from({ length: input.getCount() }, (_, i) => input.getScalar(i));
+    times.forEach((t, i) => expect(Math.abs(t - i / 30)).toBeLessThan(1e-4));
+    expect(Math.abs(times[times.length - 1]! - length)).toBeLessThan(0.02);
+    const hips = channels.find((c) => c.getTargetNode()!.getName() === 'Hips' && c.getTargetPath() === 'rotation')!.getSampler()!.getOutput()!;
+    for (let k = 0; k < hips.getCount(); k++) expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.3);
+    for (const k of [0, hips.getCount() - 1]) expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.9);
+    if (LOOPS.has(role)) {
+      // loops close: the last key repeats the first
+      for (const c of channels) {
+        const out = c.getSampler()!.getOutput()!;
+        const a = out.getElement(0, []);
+        const b = out.getElement(out.getCount() - 1, []);
+        a.forEach((v, i) => expect(Math.abs(v - b[i]!)).toBeLessThan(1e-4));
+      }
+    } else {
+      // one-shots end standing on the floor, so the held last frame looks planted
+      const last = poseAt(doc, times.length - 1);
+      for (const f of ['LeftFoot', 'RightFoot']) expect(last.get(f)![1]).toBeLessThan(0.12);
+      expect(last.get('head_end')![1]).toBeGreaterThan(1.2);
+    }
+  });
+
+  it('idle keeps the crown between 1.4 and 1.9 (its normHeight)', async () => {
+    const doc = await clip('idle');
+    const n = doc.getRoot().listAnimations()[0]!.listSamplers()[0]!.getInput()!.getCount();
+    let sum = 0;
+    for (let k = 0; k < n; k++) {
+      const p = poseAt(doc, k);
+      sum += Math.max(p.get('Head')![1]!, p.get('head_end')![1]!, p.get('headfront')![1]!);
+    }
+    const mean = sum / n;
+    expect(mean).toBeGreaterThan(1.4);
+    expect(mean).toBeLessThan(1.9);
+  });
+});
