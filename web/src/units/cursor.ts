@@ -9,7 +9,7 @@ export { SLEEP_AFTER };
 
 /** The host's x and y for a cursor that is not over this window. */
 export const OFF_WINDOW = -100000;
-/** Feeds this much off-window or beyond never count as movement. */
+/** x at or below this is the off-window mark (or the start value), never movement. */
 const OFF_WINDOW_LIMIT = -9999;
 /** Jitter of up to this many px on each axis is not movement. */
 export const MOVE_PX = 1;
