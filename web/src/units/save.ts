@@ -90,7 +90,7 @@ export function readSettings(blob: SaveBlob): SceneSettings {
  * one; else everything for a save from before ownership (it has `score` or
  * `pos`); else nothing, which sends the menu into its first summon.
  */
-export function ownedAtStartup(blob: SaveBlob, rosterIds: readonly string[]): string[] {
+export function ownedAtStartup<T extends string>(blob: SaveBlob, rosterIds: readonly T[]): T[] {
   const owned = blob.owned;
   if (isRecord(owned)) return rosterIds.filter((id) => Object.hasOwn(owned, id) && !!owned[id]);
   if (blob.score !== undefined || blob.pos !== undefined) return [...rosterIds];
