@@ -133,6 +133,12 @@ export function grantXp(sim: Sim, detail: GrantXpDetail | null | undefined): voi
   sim.hooks.save();
 }
 
+/** The bus events the simulation answers; anything else is not its business. */
+export function handleBusEvent(sim: Sim, type: string, detail: unknown): void {
+  if (type === 'grant-xp') grantXp(sim, detail as GrantXpDetail);
+  else if (type === 'set-element') setElement(sim, detail as SetElementDetail);
+}
+
 export interface SetElementDetail {
   name?: unknown;
   color?: unknown;

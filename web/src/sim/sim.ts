@@ -4,6 +4,7 @@ import { ageBlooms, ageParticles } from './particles';
 import { flyArrows } from './projectiles';
 import { updateUnitAI } from './ai';
 import { maybeSpawn, moveTargets } from './targets';
+import { B as worldBounds, xFromClient, yFromClient } from '../world';
 import type { Bounds, ClientToWorld, Sim, SimHooks, SimState, SimUnit } from './types';
 
 export function defaultState(): SimState {
@@ -32,7 +33,8 @@ export const NO_HOOKS: SimHooks = {
 };
 
 export interface SimOptions {
-  B: Bounds;
+  /** Default: the window's own bounds, which resizing updates in place. */
+  B?: Bounds;
   units?: SimUnit[];
   state?: SimState;
   rand?: () => number;
@@ -47,11 +49,11 @@ export function createSim(o: SimOptions): Sim {
     arrows: [],
     particles: [],
     glows: [],
-    B: o.B,
+    B: o.B ?? worldBounds,
     state: o.state ?? defaultState(),
     rand: o.rand ?? Math.random,
     hooks: { ...NO_HOOKS, ...o.hooks },
-    geo: o.geo ?? { xFromClient: () => 0, yFromClient: () => 0 },
+    geo: o.geo ?? { xFromClient, yFromClient },
   };
 }
 
