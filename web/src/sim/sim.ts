@@ -58,9 +58,10 @@ export function createSim(o: SimOptions): Sim {
 }
 
 /**
- * Frame-loop steps 3 to 7, in their order: spawn, target motion and fall-out,
- * flight and hits, particles, blooms. The clocks (`userIdle`, `spawnTimer`)
- * are the frame loop's to advance first.
+ * The world's share of a frame, in this order: spawn, target motion and
+ * fall-out, flight and hits, particles, blooms. Targets fall out before
+ * projectiles fly, and hits resolve before any unit thinks. The clocks
+ * (`userIdle`, `spawnTimer`) are the frame loop's to advance first.
  */
 export function stepWorld(sim: Sim, dt: number): void {
   maybeSpawn(sim);
