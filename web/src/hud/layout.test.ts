@@ -1,0 +1,94 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { B, setView, yFromClient } from '../world';
+import {
+  clearanceEdgePx,
+  hudClearYFrom,
+  orderedUnits,
+  pinStack,
+  railScreenY,
+  ribbonOrderKey,
+} from './layout';
+
+const unit = (id: string, modelX: number | null, x = 0) => ({
+  id,
+  x,
+  champ: { object: modelX === null ? null : { position: { x: modelX } } },
+});
+
+describe('ribbon order', () => {
+  it.each([
+    ['left to right by model x', [unit('mage', 1), unit('archer', -2), unit('rogue', 0.5)], 'archer,rogue,mage'],
+    ['equal positions keep mounting order', [unit('wizard', 0), unit('archer', 0), unit('mage', -1)], 'mage,wizard,archer'],
+    // The stored slot only stands in while the model is gone.
+    ['model x wins over the stored slot', [unit('archer', 2, -3), unit('mage', 1, 3)], 'mage,archer'],
+    ['a unit without a model orders by its slot', [unit('archer', 1), unit('mage', null, -1)], 'mage,archer'],
+    ['no units', [], ''],
+  ])('%s', (_, units, key) => {
+    const before = units.map((u) => u.id);
+    expect(ribbonOrderKey(orderedUnits(units))).toBe(key);
+    expect(units.map((u) => u.id)).toEqual(before);
+  });
+});
+
+describe('rail and clearance line', () => {
+  beforeEach(() => {
+    setView(1920, 1080);
+  });
+
+  it('puts the rail line 95 % down the window', () => {
+    expect(railScreenY()).toBeCloseTo(1026, 6);
+    setView(1280, 800);
+    expect(railScreenY()).toBeCloseTo(760, 6);
+  });
+
+  it.each([
+    ['the ribbon top when it is shown', [{ shown: true, top: 900, height: 40 }, { shown: true, top: 960, height: 30 }], 900],
+    ['the status bar when the ribbon is hidden (peek)', [{ shown: false, top: 900, height: 40 }, { shown: true, top: 960, height: 30 }], 960],
+    ['the status bar when the ribbon has no height yet', [{ shown: true, top: 1026, height: 0 }, { shown: true, top: 990, height: 30 }], 990],
+    ['the rail line when nothing is shown (tray hide)', [{ shown: false, top: 900, height: 40 }, { shown: false, top: 960, height: 30 }], 1026],
+    ['the rail line without a HUD (satellite)', [null, null], 1026],
+  ])('takes %s', (_, pills, edge) => {
+    expect(clearanceEdgePx(pills, 1026)).toBe(edge);
+  });
+
+  it('lies 4 px above the edge in world units', () => {
+    const pxToWorld = B.visH / 1080;
+    // A satellite's line: 4 px above the rail, the rail being floor + 5 % of the visible height.
+    expect(hudClearYFrom(railScreenY())).toBeCloseTo(B.floorY + 0.05 * B.visH + 4 * pxToWorld, 9);
+    expect(hudClearYFrom(900)).toBeCloseTo(yFromClient(896), 12);
+  });
+});
+
+describe('pinStack', () => {
+  it.each([
+    ['right', 1, { left: null, right: 18 }, 'side-right', 'right'],
+    ['left', 1.6, { left: 18, right: null }, 'side-left', 'left'],
+  ] as const)('side %s at scale %d', (side, scale, inset, sideClass, corner) => {
+    const p = pinStack({ side, scale, railY: 1026, statusH: 20, statusShown: true });
+    for (const pin of [p.status, p.admin, p.ribbon]) {
+      expect(pin).toMatchObject({ sideClass, ...inset });
+    }
+    // Status bar: bottom on the rail line, grows up and toward the corner.
+    expect(p.status).toMatchObject({
+      top: 1026,
+      transform: `translateY(-100%) scale(${scale})`,
+      transformOrigin: `bottom ${corner}`,
+    });
+    // Ribbon: bottom 6 px above the scaled status bar.
+    expect(p.ribbon).toMatchObject({
+      top: 1026 - (20 * scale + 6),
+      transform: `translateY(-100%) scale(${scale})`,
+      transformOrigin: `bottom ${corner}`,
+    });
+    // Developer ribbon: 4 px below the line, grows down.
+    expect(p.admin).toMatchObject({
+      top: 1030,
+      transform: `scale(${scale})`,
+      transformOrigin: `top ${corner}`,
+    });
+  });
+
+  it('sits the ribbon on the rail line while the status bar is not shown', () => {
+    expect(pinStack({ side: 'right', scale: 1, railY: 1026, statusH: 20, statusShown: false }).ribbon.top).toBe(1026);
+  });
+});
