@@ -18,7 +18,3 @@ export function chestPos(u: SimUnit): Vec3 {
 export function reachX(B: Bounds, u: Pick<SimUnit, 'M'>): number {
   return B.halfW * u.M.reachFactor * 2;
 }
-
-export function dist(a: Vec3, b: Vec3): number {
-  return Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-}
