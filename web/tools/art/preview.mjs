@@ -1,13 +1,15 @@
 #!/usr/bin/env node
 // Renders contact sheets of the generated tree with three.js in headless Chromium:
 // one sheet per champion (several roles, large and at on-screen size) and one of all sprites.
-// Usage: node tools/art/preview.mjs   (writes build/art-preview/ at the repo root)
+// Usage: node tools/art/preview.mjs [--role ROLE]   (writes build/art-preview/ at the repo root;
+// --role adds a filmstrip of that role for every champion)
 import { mkdirSync, readFileSync, writeFileSync, existsSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, resolve, extname, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { CHAMPIONS } from './lib/champions.mjs';
 import { generate, DEFAULT_OUT } from './generate.mjs';
+import { LENGTHS } from './lib/anim.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, '../..');
@@ -30,7 +32,7 @@ import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 const loader = new GLTFLoader();
 const load = (u) => new Promise((ok, ko) => loader.load(u, ok, undefined, ko));
 window.renderSheet = async (id, roles, shots, normHeight) => {
-  const W = 156, H = 230, SW = 44, SH = 56, COLS = 10;
+  const W = 156, H = 230, SW = 50, SH = 66, COLS = 10;
   const rows = Math.ceil(shots.length / COLS);
   const canvas = document.createElement('canvas');
   canvas.width = COLS * W; canvas.height = rows * H;
@@ -59,11 +61,11 @@ window.renderSheet = async (id, roles, shots, normHeight) => {
     mixer.update(0);
     obj.updateMatrixWorld(true);
     const x = (i % COLS) * W, y = (rows - 1 - Math.floor(i / COLS)) * H;
-    cam.position.set(0, 0.72, 2.9); cam.lookAt(0, 0.62, 0);
+    cam.position.set(0, 0.8, 3.3); cam.lookAt(0, 0.72, 0);
     renderer.setViewport(x, y, W, H); renderer.setScissor(x, y, W, H);
     renderer.setClearColor(0x3b4a5e, 1); renderer.clear();
     renderer.render(scene, cam);
-    small.position.set(0, 0.75, 4.2); small.lookAt(0, 0.64, 0);
+    small.position.set(0, 0.62, 1.95); small.lookAt(0, 0.55, 0);
     renderer.setViewport(x + 2, y + H - SH - 2, SW, SH); renderer.setScissor(x + 2, y + H - SH - 2, SW, SH);
     renderer.setClearColor(i % 2 ? 0xd8d2c4 : 0x20262e, 1); renderer.clear();
     renderer.render(scene, small);
@@ -124,6 +126,16 @@ async function main() {
     for (const id of CHAMPIONS) {
       const url = await page.evaluate(([i, r, s, h]) => window.renderSheet(i, r, s, h), [id, roles, SHOTS, stats[id].normHeight]);
       writeFileSync(join(outDir, `${id}.png`), Buffer.from(url.split(',')[1], 'base64'));
+    }
+    const flag = process.argv.indexOf('--role');
+    if (flag > 0) {
+      const role = process.argv[flag + 1];
+      for (const id of CHAMPIONS) {
+        const L = LENGTHS[id][role];
+        const shots = Array.from({ length: 20 }, (_, i) => [role, (L * i) / 19]);
+        const url = await page.evaluate(([i, r, s, h]) => window.renderSheet(i, r, s, h), [id, [role], shots, stats[id].normHeight]);
+        writeFileSync(join(outDir, `${id}_${role}.png`), Buffer.from(url.split(',')[1], 'base64'));
+      }
     }
     html = spritePage(listPngs(DEFAULT_OUT));
     await page.goto(`${ORIGIN}/`);

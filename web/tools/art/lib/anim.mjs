@@ -23,35 +23,37 @@ const STYLE = {
 };
 
 const feet = (spread, back = 0) => ({ L: [spread, 0, back], R: [-spread, 0, -back] });
+// the wizard's staff runs along the bind +Y through his right fist
+const staff = (dir, w = 1) => ({ RightHand: { axis: [0, 1, 0], dir, w } });
 
 // Stances: the pose each champion returns to, and its weapon-ready pose.
 const STAND = {
   archer: P({ Spine: [3, 0, 0], Head: [2, 0, 0], LeftArm: [-12, 0, -8], LeftForeArm: [-45, 0, 0], LeftHand: [0, 70, 20], RightArm: [2, 0, -8], RightForeArm: [-15, 0, 0] }, [0, 0, 0], feet(3)),
-  mage: P({ Spine: [6, -8, 0], Spine01: [2, 0, 0], Head: [-2, 8, 0], LeftArm: [-38, 0, 14], LeftForeArm: [-60, 0, 0], LeftHand: [10, 0, -10], RightArm: [-44, 0, 12], RightForeArm: [-62, 0, 0], RightHand: [0, 0, 0], Hips: [0, 10, 0] }, [0, -3, 0], feet(7, 5)),
-  wizard: P({ Spine02: [4, 0, 0], Spine: [6, 0, 0], neck: [6, 0, 0], Head: [2, 0, 0], LeftArm: [-28, 0, -14], LeftForeArm: [-75, 0, 0], LeftHand: [0, 0, -10], RightArm: [-18, 0, 4], RightForeArm: [-28, 0, 0], RightHand: [28, 0, 0] }, [0, 0, 0], feet(4)),
+  mage: P({ Spine: [6, -6, 0], Spine01: [2, 0, 0], Head: [-2, 8, 0], LeftArm: [-38, 0, 14], LeftForeArm: [-60, 0, 0], LeftHand: [10, 0, -10], RightArm: [-44, 0, 12], RightForeArm: [-62, 0, 0], RightHand: [0, 0, 0], Hips: [0, 6, 0] }, [0, -3, 0], feet(5, 4)),
+  wizard: P({ Spine02: [4, 0, 0], Spine: [6, 0, 0], neck: [6, 0, 0], Head: [2, 0, 0], LeftArm: [-28, 0, -14], LeftForeArm: [-75, 0, 0], LeftHand: [0, 0, -10], RightArm: [-18, 0, 4], RightForeArm: [-28, 0, 0] }, [0, 0, 0], feet(4), staff([-0.04, 1, 0.08])),
   rogue: P({ Hips: [8, -12, 0], Spine02: [6, 0, 0], Spine: [10, 6, 0], neck: [-4, 0, 0], Head: [-8, 6, 0], LeftArm: [-40, 0, 22], LeftForeArm: [-70, 0, 0], LeftHand: [0, 0, 0], RightArm: [-28, 0, 26], RightForeArm: [-85, 0, 0], RightHand: [0, 0, 0] }, [0, -9, 0], feet(10, 6)),
 };
 
 const READY = {
   archer: P({ Spine: [2, 18, 0], Head: [-6, 10, 0], LeftArm: [-60, 0, 10], LeftForeArm: [-20, 0, 0], LeftHand: [0, 60, 60], RightArm: [-40, 0, 10], RightForeArm: [-80, 0, 0] }, [0, -2, 0], feet(6, 4)),
   mage: P({ Spine: [2, -10, 0], Head: [-10, 8, 0], LeftArm: [-60, 0, 20], LeftForeArm: [-40, 0, 0], LeftHand: [30, 0, 0], RightArm: [-70, 0, 10], RightForeArm: [-50, 0, 0], Hips: [0, 10, 0] }, [0, -4, 0], feet(8, 6)),
-  wizard: P({ Spine: [0, 0, 0], neck: [0, 0, 0], Head: [-10, 0, 0], LeftArm: [-50, 0, 20], LeftForeArm: [-30, 0, 0], LeftHand: [20, 0, 0], RightArm: [-50, 0, 5], RightForeArm: [-30, 0, 0], RightHand: [60, 0, 0] }, [0, -2, 0], feet(6, 4)),
+  wizard: P({ Spine: [0, 0, 0], neck: [0, 0, 0], Head: [-10, 0, 0], LeftArm: [-50, 0, 20], LeftForeArm: [-30, 0, 0], LeftHand: [20, 0, 0], RightArm: [-50, 0, 12], RightForeArm: [-40, 0, 0] }, [0, -2, 0], feet(6, 4), staff([-0.1, 0.9, 0.4])),
   rogue: P({ Hips: [12, -15, 0], Spine: [12, 10, 0], Head: [-14, 8, 0], LeftArm: [-55, 0, 30], LeftForeArm: [-60, 0, 0], RightArm: [-20, 0, 40], RightForeArm: [-100, 0, 0] }, [0, -14, 2], feet(12, 8)),
 };
 
 // Full draw / charge / cocked throw.
 const AIM = {
   archer: P({ Spine: [-4, 34, 0], neck: [0, 6, 0], Head: [-14, 20, -4], LeftArm: [-75, -10, 70], LeftForeArm: [-5, 0, 0], LeftHand: [0, 0, 90], RightArm: [-70, 20, 70], RightForeArm: [-135, 0, 0], RightHand: [0, 0, 0] }, [0, -2, 0], feet(9, 6)),
-  mage: P({ Spine: [-6, -14, 0], Head: [-16, 10, 0], LeftArm: [-100, 0, 30], LeftForeArm: [-30, 0, 0], LeftHand: [40, 0, 0], RightArm: [-40, 0, 30], RightForeArm: [-110, 0, 0], RightHand: [0, 0, 0], Hips: [0, 12, 0] }, [0, -5, 0], feet(9, 7)),
-  wizard: P({ Spine: [-6, 10, 0], Head: [-18, 0, 0], LeftArm: [-110, 0, 20], LeftForeArm: [-10, 0, 0], LeftHand: [50, 0, 0], RightArm: [-150, 0, 10], RightForeArm: [-20, 0, 0], RightHand: [60, 0, 0] }, [0, -3, 0], feet(7, 5)),
+  mage: P({ Spine: [-4, 8, 0], Head: [-14, -8, 0], LeftArm: [-40, 0, 40], LeftForeArm: [-95, 0, 0], LeftHand: [20, 0, 0], RightArm: [-30, 0, 50], RightForeArm: [-110, 0, 0], RightHand: [0, 0, 0], Hips: [0, 6, 0] }, [0, -6, 0], feet(7, 5)),
+  wizard: P({ Spine: [-6, -10, 0], Head: [-18, 0, 0], LeftArm: [-70, 0, 50], LeftForeArm: [-10, 0, 0], LeftHand: [50, 0, 0], RightArm: [-30, 0, 95], RightForeArm: [-50, 0, 0] }, [0, -3, 0], feet(7, 5), staff([-0.15, 1, 0.15])),
   rogue: P({ Hips: [10, -20, 0], Spine: [0, -25, 0], Head: [-16, 20, 0], LeftArm: [-80, 0, 30], LeftForeArm: [-30, 0, 0], RightArm: [-10, 40, 120], RightForeArm: [-110, 0, 0], RightHand: [40, 0, 0] }, [0, -14, 0], feet(12, 8)),
 };
 
 // The pose just after letting go.
 const RELEASE = {
   archer: P({ Spine: [-4, 34, 0], neck: [0, 6, 0], Head: [-14, 20, -4], LeftArm: [-75, -10, 72], LeftForeArm: [-8, 0, 0], LeftHand: [0, 0, 90], RightArm: [-40, 30, 95], RightForeArm: [-60, 0, 0], RightHand: [0, 0, 20] }, [0, -2, -1], feet(9, 6)),
-  mage: P({ Spine: [14, -4, 0], Head: [-6, 0, 0], LeftArm: [-85, 0, 25], LeftForeArm: [-5, 0, 0], LeftHand: [-30, 0, 0], RightArm: [-95, 0, 10], RightForeArm: [-5, 0, 0], RightHand: [-20, 0, 0], Hips: [0, 0, 0] }, [0, -5, 5], feet(9, 9)),
-  wizard: P({ Spine: [14, 0, 0], Head: [-6, 0, 0], LeftArm: [-60, 0, 30], LeftForeArm: [-20, 0, 0], LeftHand: [40, 0, 0], RightArm: [-90, 0, 8], RightForeArm: [-5, 0, 0], RightHand: [90, 0, 0] }, [0, -5, 4], feet(7, 8)),
+  mage: P({ Spine: [-6, -16, 6], Head: [-20, -10, 0], LeftArm: [-20, 0, 35], LeftForeArm: [-50, 0, 0], LeftHand: [-30, 0, 0], RightArm: [-60, 0, 115], RightForeArm: [-5, 0, 0], RightHand: [-30, 0, 0], Hips: [0, -6, 0] }, [0, -4, 3], feet(8, 7)),
+  wizard: P({ Spine: [4, -12, 4], Head: [-14, -8, 0], LeftArm: [-40, 0, 40], LeftForeArm: [-30, 0, 0], LeftHand: [40, 0, 0], RightArm: [-70, 0, 80], RightForeArm: [-5, 0, 0] }, [0, -5, 4], feet(7, 8), staff([0.35, 0.75, 0.55])),
   rogue: P({ Hips: [20, 10, 0], Spine: [25, 25, 0], Head: [-20, -10, 0], LeftArm: [-30, 0, 40], LeftForeArm: [-50, 0, 0], RightArm: [-100, -20, 20], RightForeArm: [-10, 0, 0], RightHand: [-20, 0, 0] }, [0, -16, 6], feet(12, 12)),
 };
 
@@ -191,7 +193,7 @@ const CLIPS = {
       const bow = P({ Spine02: [10, 0, 0], Spine: [20, 0, 0], Head: [20, 0, 0], LeftArm: [-30, 0, 50], RightArm: [-40, 0, 10], RightForeArm: [-90, 0, 0], LeftForeArm: [-10, 0, 0] }, [0, -2, -2], feet(6));
       keys.push([5.0, bow], [L, STAND.mage]);
     } else {
-      const raise = (k) => P({ Spine: [-10, 0, 0], Head: [-16, 0, 4 * k], RightArm: [-165, 0, 10], RightForeArm: [-10, 0, 0], RightHand: [70, 0, 0], LeftArm: [-30, 0, 40 + 20 * k], LeftForeArm: [-40, 0, 0] }, [0, 2 + 2 * Math.abs(k), 0], feet(6));
+      const raise = (k) => P({ Spine: [-10, 0, 0], Head: [-16, 0, 4 * k], RightArm: [-40, 0, 150], RightForeArm: [-10, 0, 0], LeftArm: [-30, 0, 40 + 20 * k], LeftForeArm: [-40, 0, 0] }, [0, 2 + 2 * Math.abs(k), 0], feet(6), staff([0.1 * k, 1, 0.1]));
       keys = [[0, STAND.wizard], [1.0, raise(0), 'out']];
       for (let i = 0; i < 6; i++) keys.push([1.8 + i * 0.8, raise(i % 2 ? 1 : -1)]);
       keys.push([7.0, raise(0)], [L, STAND.wizard]);
@@ -209,7 +211,7 @@ const CLIPS = {
       const heart = P({ Spine: [-6, 0, 0], Head: [-8, 0, 8], LeftArm: [-20, 0, 140], RightArm: [-20, 0, 140], LeftForeArm: [-100, 0, 0], RightForeArm: [-100, 0, 0], LeftHand: [0, 0, 0], RightHand: [0, 0, 0] }, [0, 1, 0], feet(6));
       keys = [[0, STAND.mage], [1.0, heart, 'out'], [1.8, plus(heart, P({ Head: [0, 0, -14] }, [0, 2, 0]))], [2.6, plus(heart, P({ Head: [0, 0, 8] }))], [3.4, plus(heart, P({ Head: [0, 0, -14] }, [0, 2, 0]))], [4.6, heart], [5.4, STAND.mage], [L, STAND.mage]];
     } else if (id === 'wizard') {
-      const shrug = plus(STAND.wizard, P({ LeftShoulder: [0, 0, 14], RightShoulder: [0, 0, 14], LeftArm: [0, 0, -10], RightArm: [0, 0, 10], RightForeArm: [-70, 0, 0], RightHand: [30, 0, 0], LeftForeArm: [-20, 0, 0], LeftHand: [0, 60, 0], Head: [-4, 10, 14] }, [0, 1, 0]));
+      const shrug = plus(STAND.wizard, P({ LeftShoulder: [0, 0, 14], RightShoulder: [0, 0, 14], LeftArm: [0, 0, -10], RightArm: [0, 0, 10], RightForeArm: [-70, 0, 0], LeftForeArm: [-20, 0, 0], LeftHand: [0, 60, 0], Head: [-4, 10, 14] }, [0, 1, 0], {}, staff([0.25, 1, 0.2])));
       keys = [[0, STAND.wizard], [0.55, shrug, 'out'], [1.3, shrug], [L, STAND.wizard]];
     } else {
       const rub = (k) => plus(STAND.rogue, P({ Spine: [18, 0, 0], Head: [6, 14, 0], LeftArm: [-50, 0, -10 + 6 * k], RightArm: [-50, 0, -10 - 6 * k], LeftForeArm: [-70, 0, 0], RightForeArm: [-70, 0, 0] }, [0, -2, 0]));
@@ -222,7 +224,7 @@ const CLIPS = {
   reposition(id, t, L, skel) {
     const cycles = 3;
     const ph = (t / L) * cycles * 2 * Math.PI;
-    const st = { archer: [18, 7, 22], mage: [14, 5, 18], wizard: [15, 5, 14], rogue: [16, 9, 26] }[id];
+    const st = { archer: [18, 10, 22], mage: [14, 8, 18], wizard: [15, 7, 14], rogue: [16, 12, 26] }[id];
     const [stride, lift, armSwing] = st;
     const foot = (off) => {
       const s = Math.sin(ph + off);
@@ -251,7 +253,7 @@ const CLIPS = {
   sleep(id, t, L, skel) {
     if (id === 'wizard') {
       // dozing on his feet, leaning on the staff
-      const doze = plus(STAND.wizard, P({ Spine02: [8, 0, 0], Spine: [12, 0, 0], neck: [20, 0, 0], Head: [16, 0, 8], RightArm: [-30, 0, 0], RightForeArm: [-40, 0, 0], RightHand: [40, 0, 0], LeftArm: [-5, 0, -5], LeftForeArm: [-30, 0, 0] }, [0, -3, 0]));
+      const doze = plus(STAND.wizard, P({ Spine02: [6, 0, 0], Spine: [8, 0, 0], neck: [8, 0, 0], Head: [8, 0, 10], RightArm: [-30, 0, 0], RightForeArm: [-40, 0, 0], LeftArm: [-5, 0, -5], LeftForeArm: [-30, 0, 0] }, [0, -3, 0], {}, staff([-0.05, 1, -0.05])));
       return plus(doze, P({ Spine01: [3 * wave(t, L, 2), 0, 0], neck: [4 * wave(t, L, 2, 0.1), 0, 0], Head: [2 * wave(t, L, 1), 0, 0] }, [0, 0.8 * wave(t, L, 2), 0]));
     }
     const sit = SIT(skel);

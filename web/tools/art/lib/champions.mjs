@@ -30,8 +30,8 @@ export const PALETTES = {
     gem: { hex: 0xb79bff, glow: true }, legs: 0x2a2f55,
   },
   rogue: {
-    skin: 0xd9a47e, eye: 0xf0dca8, hood: 0x3a3550, hoodDark: 0x24202f, leather: 0x4a3e5e, mask: 0x1e1b26,
-    sash: 0x9b6bff, boot: 0x221e28, steel: 0xd8dde6, hilt: 0x6a4a2a, gilt: 0xc9a356, legs: 0x2e2a3a,
+    skin: 0xd9a47e, eye: 0xf0dca8, hood: 0x4e4870, hoodDark: 0x332d46, leather: 0x5e5080, mask: 0x241f30,
+    sash: 0x9b6bff, boot: 0x2a2432, steel: 0xe4e8f0, hilt: 0x6a4a2a, gilt: 0xc9a356, legs: 0x3c3650,
   },
 };
 
@@ -128,22 +128,31 @@ function skirt(M, S, top, bottom, r0, r1, cell, { seg = 18, rings = 6, front = 1
     path.push([0, lerp(top, bottom, t), 0]);
     radii.push([lerp(r0[0], r1[0], t ** 0.8), lerp(r0[1], r1[1], t ** 0.8) * front]);
   }
-  const legY = W.LeftUpLeg[1];
-  M.sweep(path, radii, cell, (t, p) => {
-    void p;
-    return [['Hips', 1]];
-  }, { seg });
-  // Re-weight the skirt's ring vertices by side so the hem follows the legs.
-  const start = M.vertexCount - (rings * seg);
+  const legY = W.LeftUpLeg[1] + 4;
+  const kneeY = W.LeftLeg[1];
+  M.sweep(path, radii, cell, () => [['Hips', 1]], { seg });
+  // Below the hips the cloth splits between the legs like wide trousers, so a
+  // stride or a seated pose carries the hem with the shins instead of through them.
+  const start = M.vertexCount - rings * seg;
   for (let v = start; v < M.vertexCount; v++) {
     const x = M.pos[v * 3];
     const y = M.pos[v * 3 + 1];
-    const k = Math.max(0, Math.min(0.75, (legY - y) / (legY - bottom))) ;
-    const left = smooth((x + 6) / 12);
-    const ws = [['Hips', 1 - k], ['LeftUpLeg', k * left], ['RightUpLeg', k * (1 - left)]].filter(([, w]) => w > 1e-4);
-    const total = ws.reduce((s, [, w]) => s + w, 0);
+    const left = smooth((x + 5) / 10);
+    const sides = [['Left', left], ['Right', 1 - left]].filter(([, w]) => w > 1e-3);
+    const ws = [];
+    if (y >= legY) ws.push(['Hips', 1]);
+    else if (y >= kneeY) {
+      const t = smooth((legY - y) / (legY - kneeY));
+      ws.push(['Hips', 1 - t]);
+      for (const [side, w] of sides) ws.push([`${side}UpLeg`, t * w]);
+    } else {
+      const t = Math.min(1, (kneeY - y) / Math.max(1, kneeY - bottom));
+      for (const [side, w] of sides) ws.push([`${side}UpLeg`, (1 - 0.8 * t) * w], [`${side}Leg`, 0.8 * t * w]);
+    }
+    const keep = ws.filter(([, w]) => w > 1e-4).sort((p, q) => q[1] - p[1]).slice(0, 4);
+    const total = keep.reduce((sum, [, w]) => sum + w, 0);
     for (let i = 0; i < 4; i++) {
-      const e = ws[i];
+      const e = keep[i];
       M.jnt[v * 4 + i] = e ? M.jointIndex[e[0]] : 0;
       M.wgt[v * 4 + i] = e ? e[1] / total : 0;
     }
@@ -304,15 +313,15 @@ function rogueParts(M, S, b, c, hc) {
     const guard = add(g, [0, 0, 3.5]);
     tube(M, grip0, guard, [[1.2, 1.2], [1.3, 1.3], [1.2, 1.2]], c.hilt, rigid(`${side}Hand`), { seg: 6, up: [0, 1, 0] });
     M.sweep([add(guard, [-3, 0, 0]), add(guard, [3, 0, 0])].map((p) => p), [[1, 1], [1, 1]], c.gilt, rigid(`${side}Hand`), { seg: 6 });
-    M.sweep([guard, add(guard, [0, 0, 8]), add(guard, [0, 0.4, 16]), add(guard, [0, 0.6, 19])], [[0.5, 1.8], [0.5, 1.9], [0.4, 1.2], [0, 0]], c.steel, rigid(`${side}Hand`), { seg: 6, up: [0, 1, 0] });
+    M.sweep([guard, add(guard, [0, 0, 10]), add(guard, [0, 0.4, 20]), add(guard, [0, 0.6, 25])], [[0.6, 2.3], [0.6, 2.5], [0.5, 1.6], [0, 0]], c.steel, rigid(`${side}Hand`), { seg: 6, up: [0, 1, 0] });
   }
 }
 
 const EXTRA = { archer: archerParts, mage: mageParts, wizard: wizardParts, rogue: rogueParts };
 const LOOK = {
   archer: { torso: 'tunic', sleeve: 'tunic', fore: 'tunic', legs: 'legs', glove: 'leatherDark', arm: 4.2, thigh: 6.6, bootTop: 0.3 },
-  mage: { torso: 'robe', sleeve: 'robe', legs: 'legs', arm: 4.2, thigh: 6.2, chest: 0.95 },
-  wizard: { torso: 'robe', sleeve: 'robe', legs: 'legs', arm: 4.6, thigh: 6.8, chest: 1.05 },
+  mage: { torso: 'robe', sleeve: 'robe', legs: 'legs', arm: 4.2, thigh: 5, chest: 0.95 },
+  wizard: { torso: 'robe', sleeve: 'robe', legs: 'legs', arm: 4.6, thigh: 5.4, chest: 1.05 },
   rogue: { torso: 'leather', sleeve: 'hoodDark', fore: 'leather', legs: 'legs', glove: 'mask', arm: 4.2, thigh: 6.6, bootTop: 0.4 },
 };
 

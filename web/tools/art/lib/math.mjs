@@ -54,3 +54,29 @@ export function rng(seed) {
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
 }
+
+/** The shortest rotation taking unit vector a onto unit vector b. */
+export function qarc(a, b) {
+  const d = dot(a, b);
+  if (d < -0.9999) {
+    const axis = norm(Math.abs(a[0]) < 0.9 ? cross(a, [1, 0, 0]) : cross(a, [0, 1, 0]));
+    return [axis[0], axis[1], axis[2], 0];
+  }
+  const c = cross(a, b);
+  return qnorm([c[0], c[1], c[2], 1 + d]);
+}
+
+export function qslerp(a, b, t) {
+  let d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+  let bb = b;
+  if (d < 0) {
+    d = -d;
+    bb = b.map((v) => -v);
+  }
+  if (d > 0.9995) return qnorm(a.map((v, i) => v + (bb[i] - v) * t));
+  const th = Math.acos(d);
+  const s = Math.sin(th);
+  const wa = Math.sin((1 - t) * th) / s;
+  const wb = Math.sin(t * th) / s;
+  return a.map((v, i) => v * wa + bb[i] * wb);
+}

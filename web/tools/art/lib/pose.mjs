@@ -1,9 +1,22 @@
 // Pose algebra for the clips. A pose is { j: { Joint: [x, y, z] degrees }, hips: [x, y, z] cm,
 // feet: { L: [x, y, z], R: [x, y, z] } cm }. Right-side joints are written mirrored (the
 // same numbers lift either arm outward), legs are solved from the feet so they stay planted.
-import { DEG, add, sub, qmul, qrot, qeuler, qaxis, smooth, lerp } from './math.mjs';
+// `point` turns a hand so a held prop's bind axis follows a world direction:
+// { Hand: { axis, dir, w } }, w blending from the plain joint angles (0) to the aimed prop (1).
+import { DEG, add, sub, qmul, qrot, qeuler, qaxis, qarc, qslerp, smooth, lerp, norm } from './math.mjs';
+import { JOINTS, PARENT } from './rig.mjs';
 
-export const P = (j = {}, hips = [0, 0, 0], feet = {}) => ({ j, hips, feet });
+export const P = (j = {}, hips = [0, 0, 0], feet = {}, point = {}) => ({ j, hips, feet, point });
+
+function mixPoint(a = {}, b = {}, k) {
+  const out = {};
+  for (const n of new Set([...Object.keys(a), ...Object.keys(b)])) {
+    const pa = a[n] ?? { ...b[n], w: 0 };
+    const pb = b[n] ?? { ...a[n], w: 0 };
+    out[n] = { axis: pa.axis, dir: norm(lerp3(pa.dir, pb.dir, k)), w: lerp(pa.w, pb.w, k) };
+  }
+  return out;
+}
 
 function lerp3(a = [0, 0, 0], b = [0, 0, 0], k) {
   return [lerp(a[0], b[0], k), lerp(a[1], b[1], k), lerp(a[2], b[2], k)];
@@ -12,7 +25,7 @@ function lerp3(a = [0, 0, 0], b = [0, 0, 0], k) {
 export function mix(a, b, k) {
   const j = {};
   for (const n of new Set([...Object.keys(a.j), ...Object.keys(b.j)])) j[n] = lerp3(a.j[n], b.j[n], k);
-  return { j, hips: lerp3(a.hips, b.hips, k), feet: { L: lerp3(a.feet.L, b.feet.L, k), R: lerp3(a.feet.R, b.feet.R, k) } };
+  return { j, hips: lerp3(a.hips, b.hips, k), feet: { L: lerp3(a.feet.L, b.feet.L, k), R: lerp3(a.feet.R, b.feet.R, k) }, point: mixPoint(a.point, b.point, k) };
 }
 
 /** Adds joint angles, hips and feet offsets of b onto a. */
@@ -20,7 +33,7 @@ export function plus(a, b) {
   const j = { ...a.j };
   for (const [n, v] of Object.entries(b.j)) j[n] = add(j[n] ?? [0, 0, 0], v);
   const f = (x, y) => add(x ?? [0, 0, 0], y ?? [0, 0, 0]);
-  return { j, hips: f(a.hips, b.hips), feet: { L: f(a.feet.L, b.feet.L), R: f(a.feet.R, b.feet.R) } };
+  return { j, hips: f(a.hips, b.hips), feet: { L: f(a.feet.L, b.feet.L), R: f(a.feet.R, b.feet.R) }, point: { ...(a.point ?? {}), ...(b.point ?? {}) } };
 }
 
 export const EASE = {
@@ -88,5 +101,15 @@ export function resolve(pose, skel) {
     const toe = pose.j[`${side}Foot`] ?? [0, 0, 0];
     rot[`${side}Foot`] = qmul(inv, qaxis([1, 0, 0], toe[0] * DEG));
   }
+  for (const [hand, { axis, dir, w }] of Object.entries(pose.point ?? {})) {
+    if (w <= 1e-4) continue;
+    let wq = [0, 0, 0, 1];
+    const chain = [];
+    for (let n = PARENT[hand]; n; n = PARENT[n]) chain.unshift(n);
+    for (const n of chain) wq = qmul(wq, rot[n] ?? [0, 0, 0, 1]);
+    const local = qrot([-wq[0], -wq[1], -wq[2], wq[3]], norm(dir));
+    rot[hand] = qslerp(rot[hand] ?? [0, 0, 0, 1], qarc(norm(axis), local), Math.min(1, w));
+  }
   return { rot, hips: pose.hips };
 }
+void JOINTS;
