@@ -96,16 +96,18 @@ const CLIPS = {
     return plus(p, twitch(id, t, L, 11));
   },
   alert(id, t, L) {
-    const startle = plus(STAND[id], P({ Spine: [-12, 0, 0], neck: [-6, 0, 0], Head: [-20, 0, 0], LeftArm: [-10, 0, 18], RightArm: [-10, 0, 18] }, [0, 2, -2]));
+    // a start, a small hop, then the weapon comes up while the eyes search the sky
+    const startle = plus(STAND[id], P({ Spine02: [-6, 0, 0], Spine: [-14, 0, 0], neck: [-8, 0, 0], Head: [-26, 0, 0], LeftArm: [-20, 0, 34], RightArm: [-20, 0, 34], LeftForeArm: [-30, 0, 0], RightForeArm: [-30, 0, 0] }, [0, 4, -3]));
+    const up = plus(READY[id], P({ neck: [-6, 0, 0], Head: [-16, 0, 0] }));
     const e = S(id).ease;
     const keys = [
       [0, STAND[id]],
-      [at(id, L, 0.22), startle, e],
-      [at(id, L, 0.8), READY[id], e],
-      [at(id, L, 1.6), plus(READY[id], P({ Head: [-6, 18, 0], Spine: [0, 8, 0] })), 'smooth'],
-      [at(id, L, 2.5), plus(READY[id], P({ Head: [-6, -16, 0], Spine: [0, -6, 0] })), 'smooth'],
-      [at(id, L, 3.2), READY[id], 'smooth'],
-      [L, READY[id]],
+      [at(id, L, 0.2), startle, e],
+      [at(id, L, 0.7), up, e],
+      [at(id, L, 1.5), plus(up, P({ Head: [0, 22, 0], Spine: [0, 10, 0] })), 'smooth'],
+      [at(id, L, 2.4), plus(up, P({ Head: [0, -20, 0], Spine: [0, -8, 0] })), 'smooth'],
+      [at(id, L, 3.1), up, 'smooth'],
+      [L, up],
     ];
     return plus(track(keys, t), twitch(id, t, L, 12, 1 - t / L));
   },
@@ -184,8 +186,8 @@ const CLIPS = {
   celebrate(id, t, L) {
     let keys;
     if (id === 'archer' || id === 'rogue') {
-      const pump = (h) => plus(STAND[id], P({ Spine: [-6, -10, 0], Head: [-14, -10, 0], RightArm: [-20 - h, 0, 60 + h * 0.6], RightForeArm: [-70 + h * 0.3, 0, 0], LeftArm: [0, 0, 8], Hips: [-4, 0, 0] }, [0, 2, 0]));
-      keys = [[0, STAND[id]], [0.25, pump(20), 'out'], [0.45, pump(70), 'snap'], [0.7, pump(20)], [0.9, pump(75), 'snap'], [1.25, pump(50)], [L, STAND[id]]];
+      const pump = (h) => plus(STAND[id], P({ Spine: [-6, -8, 6], Head: [-16, -10, 0], RightShoulder: [0, 0, 6], RightArm: [-12, 0, 95 + h * 0.8], RightForeArm: [-45 + h * 0.35, 0, 0], RightHand: [0, 0, 0], LeftArm: [0, 0, 10], Hips: [-4, 0, 0] }, [0, 1 + h * 0.04, 0]));
+      keys = [[0, STAND[id]], [0.22, pump(10), 'out'], [0.4, pump(75), 'snap'], [0.62, pump(15)], [0.82, pump(80), 'snap'], [1.15, pump(55)], [L, STAND[id]]];
     } else if (id === 'mage') {
       const swirl = (a) => P({ Spine: [-8, 14 * Math.sin(a), 0], Head: [-14, 10 * Math.sin(a), 0], LeftArm: [-60 - 40 * Math.sin(a), 0, 60 + 30 * Math.cos(a)], RightArm: [-60 + 40 * Math.sin(a), 0, 60 - 30 * Math.cos(a)], LeftForeArm: [-30, 0, 0], RightForeArm: [-30, 0, 0], LeftHand: [30, 0, 0], RightHand: [30, 0, 0] }, [0, 3 + 2 * Math.sin(a * 2), 0], feet(6));
       keys = [[0, STAND.mage]];
