@@ -17,6 +17,8 @@ import {
   startHooks,
 } from './scene';
 import { createRenderer, fitStage, renderStage } from './stage';
+// The scene's parts join in through the hooks when imported.
+import './unitsScene';
 
 const REGION_REFRESH_MS = 1000;
 

@@ -64,6 +64,7 @@ function hasContent(): boolean {
 }
 
 let drewContent = true;
+let markedFirst = false;
 
 /**
  * Draws only when something visible is there or a draw was asked for: an empty
@@ -76,4 +77,9 @@ export function renderStage(): void {
   if (!renderer || !(content || drewContent || asked)) return;
   renderer.render(scene, camera);
   drewContent = content;
+  if (!markedFirst) {
+    markedFirst = true;
+    // Read by the start-up benchmark.
+    performance.mark('first-frame');
+  }
 }
