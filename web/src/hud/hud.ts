@@ -1,0 +1,399 @@
+// The home window's HUD: the grouped ribbon and its clicks, the status bar with
+// peek mode and today's run time, the pinning of the stack, the clearance line
+// that keeps champions standing on it, and the visibility of the whole scene.
+// On a satellite there are no pills: only visibility and the clearance line apply.
+
+import type { Rect } from '../bridge';
+import type { BusEvents, ChampionId } from '../companionBus';
+import { S } from '../scene';
+import { feetY } from '../world';
+import { fmtDuration, hotkeyPretty } from './format';
+import {
+  type OrderUnit,
+  type PillBox,
+  type PillPin,
+  clearanceEdgePx,
+  hudClearYFrom,
+  orderedUnits,
+  pinStack,
+  railScreenY,
+  ribbonOrderKey,
+} from './layout';
+import { type PlateUnit, type StatusBarEls, createGroupRibbon, createStatusBar, fillGroupRibbon } from './markup';
+import type { RunTime } from './run';
+import { type HudRegion, visibilityFor } from './visibility';
+
+export const RUN_TICK_MS = 1000;
+
+/** What the HUD reads and moves of a unit: the scene's unit record fits. */
+export interface HudUnit extends OrderUnit, PlateUnit {
+  id: ChampionId;
+  liftFrac: number;
+  /** The cursor is on or near the hit box. */
+  focused: boolean;
+  /** The unit's hit-region id, `avatar_` + id. */
+  region: string;
+  hitEl: HTMLElement;
+  barEl: HTMLElement;
+  champ: { object: { position: { x: number; y: number } } | null };
+}
+
+export interface HudBus {
+  activeChampion: ChampionId;
+  ribbonRect: Rect | null;
+  emit<K extends 'open-menu' | 'toggle-menu' | 'open-radial'>(type: K, detail: BusEvents[K]): void;
+}
+
+export interface HudContext<U extends HudUnit = HudUnit> {
+  doc: Document;
+  isHome: boolean;
+  bus: HudBus;
+  /** The scene's units, in mounting order. */
+  units(): readonly U[];
+  /** The run record read at page start. */
+  run: RunTime;
+  /** Registers a hit region, or clears it with null. */
+  setRegion(id: string, rect: Rect | null): void;
+  /** Sizes and places a unit's hit box from its model. */
+  placeHit(u: U): void;
+  /** Moves every unit onto its nameplate and pins it (the bell's local half). */
+  recallToNameplates(): void;
+  /** The bridge command `recall`, by which satellites send their champions home. */
+  invokeRecall(): Promise<unknown>;
+  /** Shows or hides the 3D stage. */
+  setStageVisible(shown: boolean): void;
+  /** Removes every floating loot or level-up label at once. */
+  clearFloatingLabels(): void;
+}
+
+export interface Hud<U extends HudUnit = HudUnit> {
+  readonly groupRibbon: HTMLElement | null;
+  readonly statusBar: HTMLElement | null;
+  readonly adminBar: HTMLElement | null;
+  readonly cellEls: ReadonlyMap<string, HTMLElement>;
+  readonly ribbonOrder: string;
+  /** Peek mode; the run record carries it. */
+  readonly peek: boolean;
+  /** Hangs the developer ribbon under the status bar (built by the developer ribbon itself). */
+  setAdminBar(el: HTMLElement): void;
+  /** Home window: run time and eye set, the 1000 ms timer, the unload write, the first pinning. */
+  start(win?: HudWindow): void;
+  orderedUnits(): U[];
+  renderGroupRibbon(): void;
+  maybeReorderRibbon(): void;
+  updateRibbonHighlight(): void;
+  updateBellRegion(): void;
+  openMenuFor(id: string | undefined, page?: string): void;
+  toggleMenuFor(id: string | undefined, page: 'team'): void;
+  openRadialFor(id: string | undefined): void;
+  railScreenY(): number;
+  applyRibbonStyle(): void;
+  positionStatusBar(sy: number): void;
+  positionAdminBar(sy: number): void;
+  updateHudClear(): void;
+  refloorUnits(): void;
+  updatePeekRegion(): void;
+  updateAdminRegion(): void;
+  applyVisibility(): void;
+  togglePeek(): void;
+  updatePeekIcon(): void;
+  updateStatusBar(): void;
+  updateHotkeyTip(): void;
+  persistRun(): void;
+}
+
+export interface HudWindow {
+  setInterval(fn: () => void, ms: number): unknown;
+  addEventListener(type: 'beforeunload', fn: () => void): void;
+}
+
+function rectOf(el: Element): Rect {
+  const b = el.getBoundingClientRect();
+  return { x: b.left, y: b.top, w: b.width, h: b.height };
+}
+
+function isShown(el: HTMLElement | null): el is HTMLElement {
+  return el !== null && el.style.display !== 'none';
+}
+
+function show(el: HTMLElement | null, shown: boolean): void {
+  if (el) el.style.display = shown ? '' : 'none';
+}
+
+function pin(el: HTMLElement, p: PillPin): void {
+  el.classList.remove('side-left', 'side-right');
+  el.classList.add(p.sideClass);
+  el.style.top = `${p.top}px`;
+  el.style.bottom = '';
+  el.style.left = p.left === null ? '' : `${p.left}px`;
+  el.style.right = p.right === null ? '' : `${p.right}px`;
+  el.style.transform = p.transform;
+  el.style.transformOrigin = p.transformOrigin;
+}
+
+function pillBox(el: HTMLElement | null): PillBox | null {
+  if (!el) return null;
+  const b = el.getBoundingClientRect();
+  return { shown: isShown(el), top: b.top, height: b.height };
+}
+
+export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
+  const { doc, bus, run } = ctx;
+  const groupRibbon = ctx.isHome ? createGroupRibbon(doc) : null;
+  let cellEls = new Map<string, HTMLElement>();
+  let ribbonOrder = '';
+  let sb: StatusBarEls | null = null;
+  let adminBar: HTMLElement | null = null;
+
+  const unitById = (id: string | undefined): U | undefined => ctx.units().find((u) => u.id === id);
+  const regionKept = (r: HudRegion): boolean => visibilityFor(S.hidden, run.peek).regions.includes(r);
+
+  function renderGroupRibbon(): void {
+    if (!groupRibbon) return;
+    const list = orderedUnits(ctx.units());
+    ribbonOrder = ribbonOrderKey(list);
+    cellEls = fillGroupRibbon(doc, groupRibbon, list);
+    updateRibbonHighlight();
+    updateBellRegion();
+  }
+
+  function maybeReorderRibbon(): void {
+    if (!groupRibbon) return;
+    if (ribbonOrderKey(orderedUnits(ctx.units())) !== ribbonOrder) renderGroupRibbon();
+  }
+
+  function updateRibbonHighlight(): void {
+    if (!groupRibbon) return;
+    for (const [id, cell] of cellEls) {
+      const u = unitById(id);
+      cell.classList.toggle('is-focused', !!u && (u.focused || bus.activeChampion === id));
+    }
+  }
+
+  function updateBellRegion(): void {
+    if (!groupRibbon) return;
+    const r = rectOf(groupRibbon);
+    ctx.setRegion('ribbon', r.w > 0 && r.h > 0 ? r : null);
+    if (r.w > 0) bus.ribbonRect = r;
+  }
+
+  // Home, nameplate and sigil clicks: the named unit, else the first; nothing without units.
+  function anchorUnit(id: string | undefined): U | undefined {
+    return unitById(id) ?? ctx.units()[0];
+  }
+
+  function openMenuFor(id: string | undefined, page?: string): void {
+    const u = anchorUnit(id);
+    if (!u) return;
+    bus.activeChampion = u.id;
+    const rect = rectOf(u.hitEl);
+    bus.emit('open-menu', page === undefined ? { champion: u.id, rect } : { champion: u.id, rect, page });
+  }
+
+  function toggleMenuFor(id: string | undefined, page: 'team'): void {
+    const u = anchorUnit(id);
+    if (!u) return;
+    bus.activeChampion = u.id;
+    bus.emit('toggle-menu', { champion: u.id, page, rect: rectOf(u.hitEl) });
+  }
+
+  function openRadialFor(id: string | undefined): void {
+    const u = anchorUnit(id);
+    if (!u) return;
+    bus.activeChampion = u.id;
+    bus.emit('open-radial', { champion: u.id, rect: rectOf(u.hitEl) });
+  }
+
+  function onRibbonClick(ev: Event): void {
+    const t = ev.target as Element | null;
+    if (!t || typeof t.closest !== 'function') return;
+    if (t.closest('.rib-home')) {
+      // The first mounted unit, not the leftmost.
+      toggleMenuFor(ctx.units()[0]?.id, 'team');
+      return;
+    }
+    if (t.closest('.rib-bell')) {
+      ctx.recallToNameplates();
+      // The local recall has already happened; a host that can't relay changes nothing here.
+      ctx.invokeRecall().catch(() => {});
+      return;
+    }
+    const cell = t.closest<HTMLElement>('.rib-cell');
+    const id = cell?.dataset.id;
+    if (!cell || !id) return;
+    if (t.closest('.rib-elem')) openRadialFor(id);
+    else openMenuFor(id);
+  }
+  // On the ribbon itself, so it survives every rebuild of the content.
+  groupRibbon?.addEventListener('click', onRibbonClick);
+
+  if (ctx.isHome) {
+    sb = createStatusBar(doc);
+    sb.peek.addEventListener('click', () => togglePeek());
+    updateHotkeyTip();
+  }
+
+  function railY(): number {
+    return railScreenY();
+  }
+
+  function stackPins(sy: number) {
+    return pinStack({
+      side: S.ribbonSide,
+      scale: S.ribScale,
+      railY: sy,
+      statusH: sb?.bar.offsetHeight ?? 0,
+      statusShown: isShown(sb?.bar ?? null),
+    });
+  }
+
+  function positionStatusBar(sy: number): void {
+    if (!sb) return;
+    pin(sb.bar, stackPins(sy).status);
+    updatePeekRegion();
+    positionAdminBar(sy);
+  }
+
+  function positionAdminBar(sy: number): void {
+    if (!adminBar) return;
+    pin(adminBar, stackPins(sy).admin);
+    updateAdminRegion();
+  }
+
+  function applyRibbonStyle(): void {
+    if (groupRibbon) {
+      const sy = railY();
+      positionStatusBar(sy);
+      pin(groupRibbon, stackPins(sy).ribbon);
+      updateBellRegion();
+    }
+    // A satellite keeps its line on the rail, which a resize moves too.
+    updateHudClear();
+    refloorUnits();
+  }
+
+  function updateHudClear(): void {
+    const edge = clearanceEdgePx([pillBox(groupRibbon), pillBox(sb?.bar ?? null)], railY());
+    S.hudClearY = hudClearYFrom(edge);
+  }
+
+  function refloorUnits(): void {
+    for (const u of ctx.units()) {
+      const o = u.champ.object;
+      if (o) o.position.y = feetY(u);
+      ctx.placeHit(u);
+    }
+  }
+
+  function regionFromEl(id: HudRegion, el: HTMLElement | null, visible: boolean): void {
+    const r = el && visible ? rectOf(el) : null;
+    ctx.setRegion(id, r && r.w > 0 && r.h > 0 ? r : null);
+  }
+
+  function updatePeekRegion(): void {
+    if (!sb) return;
+    regionFromEl('peek', sb.peek, regionKept('peek') && isShown(sb.bar));
+  }
+
+  function updateAdminRegion(): void {
+    if (!adminBar) return;
+    regionFromEl('admin', adminBar, regionKept('admin') && isShown(adminBar));
+  }
+
+  function applyVisibility(): void {
+    const v = visibilityFor(S.hidden, run.peek);
+    ctx.setStageVisible(v.stage);
+    show(groupRibbon, v.ribbon);
+    show(sb?.bar ?? null, v.statusBar);
+    show(adminBar, v.adminBar);
+    for (const u of ctx.units()) {
+      show(u.hitEl, v.units);
+      show(u.barEl, v.units);
+      ctx.setRegion(u.region, v.units ? rectOf(u.hitEl) : null);
+    }
+    if (v.showWorld) updateBellRegion();
+    else {
+      ctx.setRegion('ribbon', null);
+      ctx.clearFloatingLabels();
+    }
+    applyRibbonStyle();
+    updatePeekIcon();
+  }
+
+  function togglePeek(): void {
+    run.peek = !run.peek;
+    applyVisibility();
+    run.persistRun();
+  }
+
+  function updatePeekIcon(): void {
+    sb?.peek.classList.toggle('off', run.peek);
+  }
+
+  function updateStatusBar(): void {
+    if (sb) sb.uptime.textContent = fmtDuration(run.todayRunMs());
+  }
+
+  function updateHotkeyTip(): void {
+    if (sb) sb.keys.textContent = hotkeyPretty(S.hideHotkey);
+  }
+
+  function start(win: HudWindow = window): void {
+    if (!ctx.isHome) return;
+    updateStatusBar();
+    updatePeekIcon();
+    win.setInterval(() => {
+      updateStatusBar();
+      run.persistRun();
+    }, RUN_TICK_MS);
+    win.addEventListener('beforeunload', () => run.persistRun());
+    applyRibbonStyle();
+  }
+
+  return {
+    get groupRibbon() {
+      return groupRibbon;
+    },
+    get statusBar() {
+      return sb?.bar ?? null;
+    },
+    get adminBar() {
+      return adminBar;
+    },
+    get cellEls() {
+      return cellEls;
+    },
+    get ribbonOrder() {
+      return ribbonOrder;
+    },
+    get peek() {
+      return run.peek;
+    },
+    setAdminBar(el) {
+      if (ctx.isHome) adminBar = el;
+    },
+    start,
+    orderedUnits: () => orderedUnits(ctx.units()),
+    renderGroupRibbon,
+    maybeReorderRibbon,
+    updateRibbonHighlight,
+    updateBellRegion,
+    openMenuFor,
+    toggleMenuFor,
+    openRadialFor,
+    railScreenY: railY,
+    applyRibbonStyle,
+    positionStatusBar,
+    positionAdminBar,
+    updateHudClear,
+    refloorUnits,
+    updatePeekRegion,
+    updateAdminRegion,
+    applyVisibility,
+    togglePeek,
+    updatePeekIcon,
+    updateStatusBar,
+    updateHotkeyTip,
+    persistRun: () => run.persistRun(),
+  };
+}
