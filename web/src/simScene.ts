@@ -1,0 +1,327 @@
+// The three.js side of the falling-target game: meshes, sprites and labels that
+// follow the simulation's records. The simulation says what exists; this module
+// only draws it and frees what each object owned when the simulation drops it.
+
+import * as THREE from 'three';
+import { bus } from './companionBus';
+import { frameHooks, S } from './scene';
+import { scene as stageScene } from './stage';
+import { PROJ_DIR, toScreen } from './world';
+import {
+  ageBlooms,
+  ageParticles,
+  createSim,
+  flyArrows,
+  handleBusEvent,
+  maybeSpawn,
+  MOTE_COLOR,
+  moveTargets,
+  spawnAdTarget,
+  updateUnitAI,
+  type Bloom,
+  type BurstGroup,
+  type Sim,
+  type SimEvents,
+  type SimHooks,
+  type SimObject,
+  type SimState,
+  type SimUnit,
+  type Target,
+  type Vec3,
+} from './sim';
+import './simScene.css';
+
+/** A unit as the scene mounts it: the simulation's fields plus its projectile material. */
+export interface SceneUnit extends SimUnit {
+  projMat: THREE.Material;
+}
+
+// Built once per page, on first use, and never freed: every target, projectile
+// and particle shares them.
+let shared: { target: THREE.BufferGeometry; arrow: THREE.BufferGeometry; particle: THREE.BufferGeometry } | null =
+  null;
+
+function geometries(): NonNullable<typeof shared> {
+  shared ??= {
+    target: new THREE.IcosahedronGeometry(0.24, 0),
+    arrow: new THREE.PlaneGeometry(0.21, 0.21),
+    particle: new THREE.SphereGeometry(0.06, 6, 6),
+  };
+  return shared;
+}
+
+let moteMat: THREE.MeshBasicMaterial | null = null;
+
+function moteMaterial(): THREE.MeshBasicMaterial {
+  moteMat ??= new THREE.MeshBasicMaterial({ color: MOTE_COLOR });
+  return moteMat;
+}
+
+/** The bloom's soft round glow, drawn once on a 64 × 64 canvas. */
+export function makeGlowTexture(): THREE.Texture {
+  const c = document.createElement('canvas');
+  c.width = 64;
+  c.height = 64;
+  const g = c.getContext('2d');
+  if (g) {
+    const grad = g.createRadialGradient(32, 32, 0, 32, 32, 32);
+    grad.addColorStop(0, 'rgba(255,244,212,0.95)');
+    grad.addColorStop(0.45, 'rgba(246,224,168,0.5)');
+    grad.addColorStop(1, 'rgba(246,224,168,0)');
+    g.fillStyle = grad;
+    g.fillRect(0, 0, 64, 64);
+  }
+  const t = new THREE.CanvasTexture(c);
+  t.colorSpace = THREE.SRGBColorSpace;
+  return t;
+}
+
+const projTextures = new Map<string, THREE.Texture>();
+let texLoader: THREE.TextureLoader | null = null;
+
+/** A projectile sprite, loaded once per name for the page's life. */
+export function projectileTexture(name: string): THREE.Texture {
+  let t = projTextures.get(name);
+  if (!t) {
+    texLoader ??= new THREE.TextureLoader();
+    t = texLoader.load(PROJ_DIR + name + '.png');
+    t.colorSpace = THREE.SRGBColorSpace;
+    projTextures.set(name, t);
+  }
+  return t;
+}
+
+/** A unit's own projectile material on the shared sprite texture. */
+export function projectileMaterial(sprite: string): THREE.MeshBasicMaterial {
+  return new THREE.MeshBasicMaterial({ map: projectileTexture(sprite), transparent: true, depthWrite: false });
+}
+
+/** Shows a floating label centred on a window point and drops it after `ms`. */
+export function domLabel(text: string, cls: string, at: Vec3, ms: number): void {
+  const p = toScreen(at.x, at.y, at.z);
+  const el = document.createElement('div');
+  el.className = cls;
+  el.textContent = text;
+  el.style.left = `${p.x}px`;
+  el.style.top = `${p.y}px`;
+  document.body.appendChild(el);
+  setTimeout(() => el.remove(), ms);
+}
+
+export interface SimSceneOptions {
+  /** The scene's own list: a unit not in it has left the window. */
+  units: SceneUnit[];
+  /** Where the meshes go; the page's scene by default. */
+  root?: THREE.Object3D;
+  state?: SimState;
+  rand?: () => number;
+  setSleeping?(u: SceneUnit, v: boolean): void;
+  updateBar?(u: SceneUnit): void;
+  save?(): void;
+  renderGroupRibbon?(): void;
+  peek?(): boolean;
+  label?: SimHooks['label'];
+  /** Made on the first bloom; the canvas one by default. */
+  glowTexture?: () => THREE.Texture;
+}
+
+export interface SimScene {
+  sim: Sim;
+  /** The mesh or sprite standing for each live record. */
+  readonly meshes: ReadonlyMap<SimObject, THREE.Mesh | THREE.Sprite>;
+  /** Copies each record's position, turn, size and fade onto its mesh (all of them by default). */
+  sync(list?: readonly SimObject[]): void;
+  /**
+   * Frees a departing unit's projectile material, or, while its projectiles
+   * still fly, once the last of them is gone.
+   */
+  releaseProjMat(u: SceneUnit): void;
+}
+
+export function createSimScene(o: SimSceneOptions): SimScene {
+  const root = o.root ?? stageScene;
+  const meshes = new Map<SimObject, THREE.Mesh | THREE.Sprite>();
+  const burstMats = new Map<BurstGroup, THREE.MeshBasicMaterial>();
+  const leaving = new Set<SceneUnit>();
+  let glow: THREE.Texture | null = null;
+
+  function place(obj: SimObject, m: THREE.Object3D): void {
+    switch (obj.kind) {
+      case 'target':
+        m.position.set(obj.position.x, obj.position.y, obj.position.z);
+        m.rotation.x = obj.rotation.x;
+        m.rotation.y = obj.rotation.y;
+        break;
+      case 'arrow':
+        m.position.set(obj.position.x, obj.position.y, obj.position.z);
+        m.rotation.z = obj.rotation.z;
+        break;
+      case 'particle':
+        m.position.set(obj.position.x, obj.position.y, obj.position.z);
+        m.scale.setScalar(obj.scale);
+        break;
+      case 'bloom':
+        m.position.set(obj.position.x, obj.position.y, obj.position.z);
+        m.scale.setScalar(obj.scale);
+        ((m as THREE.Sprite).material as THREE.SpriteMaterial).opacity = obj.opacity;
+        break;
+      case 'burst':
+        break;
+    }
+  }
+
+  function targetMesh(t: Target): THREE.Mesh {
+    const mat = new THREE.MeshStandardMaterial({
+      color: 0x223322,
+      emissive: t.color,
+      emissiveIntensity: 1.5,
+      roughness: 0.35,
+      metalness: 0.1,
+    });
+    return new THREE.Mesh(geometries().target, mat);
+  }
+
+  function bloomSprite(b: Bloom): THREE.Sprite {
+    glow ??= (o.glowTexture ?? makeGlowTexture)();
+    const mat = new THREE.SpriteMaterial({
+      map: glow,
+      blending: THREE.AdditiveBlending,
+      depthWrite: false,
+      transparent: true,
+      opacity: b.opacity,
+    });
+    return new THREE.Sprite(mat);
+  }
+
+  function added(obj: SimObject): void {
+    let m: THREE.Mesh | THREE.Sprite;
+    switch (obj.kind) {
+      case 'burst':
+        burstMats.set(obj, new THREE.MeshBasicMaterial({ color: obj.color }));
+        return;
+      case 'target':
+        m = targetMesh(obj);
+        break;
+      case 'arrow':
+        m = new THREE.Mesh(geometries().arrow, (obj.unit as SceneUnit).projMat);
+        break;
+      case 'particle': {
+        const mat = obj.group ? burstMats.get(obj.group) : moteMaterial();
+        m = new THREE.Mesh(geometries().particle, mat ?? moteMaterial());
+        break;
+      }
+      case 'bloom':
+        m = bloomSprite(obj);
+        break;
+    }
+    place(obj, m);
+    meshes.set(obj, m);
+    root.add(m);
+  }
+
+  function removed(obj: SimObject): void {
+    if (obj.kind === 'burst') {
+      burstMats.get(obj)?.dispose();
+      burstMats.delete(obj);
+      return;
+    }
+    const m = meshes.get(obj);
+    if (!m) return;
+    meshes.delete(obj);
+    root.remove(m);
+    // Only targets and blooms own their material; the rest share one.
+    if (obj.kind === 'target' || obj.kind === 'bloom') (m.material as THREE.Material).dispose();
+    if (obj.kind === 'arrow') {
+      const u = obj.unit as SceneUnit;
+      if (leaving.has(u) && !flying(u)) {
+        leaving.delete(u);
+        u.projMat.dispose();
+      }
+    }
+  }
+
+  const flying = (u: SceneUnit): boolean => sim.arrows.some((a) => a.unit === u);
+
+  const sim = createSim({
+    units: o.units,
+    state: o.state ?? S,
+    ...(o.rand ? { rand: o.rand } : {}),
+    hooks: {
+      added,
+      removed,
+      setSleeping: (u, v) => o.setSleeping?.(u as SceneUnit, v),
+      updateBar: (u) => o.updateBar?.(u as SceneUnit),
+      save: () => o.save?.(),
+      renderGroupRibbon: () => o.renderGroupRibbon?.(),
+      peek: () => o.peek?.() ?? false,
+      label: o.label ?? domLabel,
+      activeChampion: () => bus.activeChampion,
+      emit: <K extends keyof SimEvents>(type: K, detail: SimEvents[K]) =>
+        (bus.emit as (t: K, d: SimEvents[K]) => void)(type, detail),
+    },
+  });
+
+  return {
+    sim,
+    meshes,
+    sync(list) {
+      if (!list) for (const [obj, m] of meshes) place(obj, m);
+      else
+        for (const obj of list) {
+          const m = meshes.get(obj);
+          if (m) place(obj, m);
+        }
+    },
+    releaseProjMat(u) {
+      if (flying(u)) leaving.add(u);
+      else u.projMat.dispose();
+    },
+  };
+}
+
+let live: SimScene | null = null;
+
+/**
+ * Builds the page's game and joins it to the frame loop and the bus. Each step
+ * mirrors what it moved; the AI runs before the units animate.
+ */
+export function installSimScene(o: SimSceneOptions): SimScene & { uninstall(): void } {
+  const ss = createSimScene(o);
+  const { sim } = ss;
+  const offs = [
+    frameHooks.add('spawn', () => maybeSpawn(sim)),
+    frameHooks.add('targets', (dt) => {
+      moveTargets(sim, dt);
+      ss.sync(sim.targets);
+    }),
+    frameHooks.add('projectiles', (dt) => {
+      flyArrows(sim, dt);
+      ss.sync(sim.arrows);
+    }),
+    frameHooks.add('particles', (dt) => {
+      ageParticles(sim, dt);
+      ss.sync(sim.particles);
+    }),
+    frameHooks.add('blooms', (dt) => {
+      ageBlooms(sim, dt);
+      ss.sync(sim.glows);
+    }),
+    frameHooks.add('ai', (dt) => {
+      for (const u of sim.units.slice()) updateUnitAI(sim, u, dt);
+    }),
+    bus.on((type, detail) => handleBusEvent(sim, type, detail)),
+  ];
+  live = ss;
+  return {
+    ...ss,
+    uninstall() {
+      for (const off of offs) off();
+      if (live === ss) live = null;
+    },
+  };
+}
+
+/** The AdEater bridge's way in: a hovering target at a window point. */
+export function spawnAd(x: number, y: number): void {
+  if (live) spawnAdTarget(live.sim, x, y);
+}
