@@ -91,7 +91,7 @@ function poseAt(doc: Document, k: number): Map<string, number[]> {
   for (const ch of anim.listChannels()) {
     const node = ch.getTargetNode()!;
     const out = ch.getSampler()!.getOutput()!;
-    const el = out.getElement(k, []);
+    const el: number[] = out.getElement(k, []);
     const path = ch.getTargetPath();
     if (path === 'translation') node.setTranslation(el as [number, number, number]);
     else if (path === 'rotation') node.setRotation(el as [number, number, number, number]);

@@ -26,7 +26,8 @@ export function normHeight(champ) {
 }
 
 export async function generate(out = DEFAULT_OUT) {
-  rmSync(out, { recursive: true, force: true });
+  // Clear only the folders this generator owns, so a mistyped target loses nothing else.
+  for (const d of [...CHAMPIONS, 'sprites', 'weapons']) rmSync(join(out, d), { recursive: true, force: true });
   const put = (rel, bytes) => {
     const file = join(out, rel);
     mkdirSync(dirname(file), { recursive: true });
