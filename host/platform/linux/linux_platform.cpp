@@ -1,6 +1,7 @@
 #include "host/platform/linux/linux_platform.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -666,12 +667,31 @@ Result<PhysicalPosition> LinuxPlatform::outer_position(std::string_view label) {
 
 namespace {
 
-Monitor to_monitor(GdkMonitor* m) {
-  GdkRectangle g;
-  gdk_monitor_get_geometry(m, &g);
-  const int s = std::max(1, gdk_monitor_get_scale_factor(m));
-  return Monitor{g.x * s, g.y * s, static_cast<uint32_t>(g.width * s), static_cast<uint32_t>(g.height * s),
-                 static_cast<double>(s)};
+// Monitors straight from RandR rather than from GDK's copy: GDK only learns
+// of a layout change when it gets round to the server's notification, and
+// skips outputs whose cached state is stale, so right after a change it can
+// miss a monitor the server already reports. RandR positions are physical.
+struct RandrMonitor {
+  Monitor monitor;
+  bool primary = false;
+};
+
+std::vector<RandrMonitor> query_monitors(GdkDisplay* display) {
+  Display* dpy = gdk_x11_display_get_xdisplay(display);
+  // On X11 GDK has one scale for the whole screen.
+  double scale = 1.0;
+  if (GdkMonitor* m = gdk_display_get_monitor(display, 0))
+    scale = std::max(1, gdk_monitor_get_scale_factor(m));
+  std::vector<RandrMonitor> out;
+  int n = 0;
+  XRRMonitorInfo* list = XRRGetMonitors(dpy, DefaultRootWindow(dpy), True, &n);
+  for (int i = 0; list && i < n; ++i) {
+    const XRRMonitorInfo& m = list[i];
+    out.push_back({Monitor{m.x, m.y, static_cast<uint32_t>(m.width), static_cast<uint32_t>(m.height), scale},
+                   m.primary != 0});
+  }
+  if (list) XRRFreeMonitors(list);
+  return out;
 }
 
 }  // namespace
@@ -681,10 +701,7 @@ Result<std::vector<Monitor>> LinuxPlatform::available_monitors(std::string_view)
   R result = R::failure("the event loop has stopped");
   impl_->run_on_main([&] {
     std::vector<Monitor> out;
-    const int n = gdk_display_get_n_monitors(impl_->display);
-    for (int i = 0; i < n; ++i) {
-      if (GdkMonitor* m = gdk_display_get_monitor(impl_->display, i)) out.push_back(to_monitor(m));
-    }
+    for (const RandrMonitor& m : query_monitors(impl_->display)) out.push_back(m.monitor);
     result = R::of(std::move(out));
   });
   return result;
@@ -694,8 +711,10 @@ Result<std::optional<Monitor>> LinuxPlatform::primary_monitor(std::string_view) 
   using R = Result<std::optional<Monitor>>;
   R result = R::failure("the event loop has stopped");
   impl_->run_on_main([&] {
-    GdkMonitor* m = gdk_display_get_primary_monitor(impl_->display);
-    result = R::of(m ? std::optional<Monitor>(to_monitor(m)) : std::nullopt);
+    result = R::of(std::nullopt);
+    for (const RandrMonitor& m : query_monitors(impl_->display)) {
+      if (m.primary) result = R::of(m.monitor);
+    }
   });
   return result;
 }
@@ -705,13 +724,25 @@ Result<std::optional<Monitor>> LinuxPlatform::current_monitor(std::string_view l
   R result = R::failure("the event loop has stopped");
   impl_->run_on_main([&] {
     auto w = impl_->find(label);
-    if (!w || !w->window) {
+    GdkWindow* gw = w && w->window ? gtk_widget_get_window(w->window) : nullptr;
+    if (!gw) {
       result = R::failure(no_window(label).error);
       return;
     }
-    GdkWindow* gw = gtk_widget_get_window(w->window);
-    GdkMonitor* m = gw ? gdk_display_get_monitor_at_window(impl_->display, gw) : nullptr;
-    result = R::of(m ? std::optional<Monitor>(to_monitor(m)) : std::nullopt);
+    // The monitor holding the window's centre.
+    int x = 0, y = 0;
+    gdk_window_get_origin(gw, &x, &y);
+    const int s = impl_->scale_of(*w);
+    const int64_t cx = int64_t{x} * s + int64_t{gdk_window_get_width(gw)} * s / 2;
+    const int64_t cy = int64_t{y} * s + int64_t{gdk_window_get_height(gw)} * s / 2;
+    result = R::of(std::nullopt);
+    for (const RandrMonitor& m : query_monitors(impl_->display)) {
+      const Monitor& r = m.monitor;
+      if (cx >= r.x && cx < r.x + int64_t{r.width} && cy >= r.y && cy < r.y + int64_t{r.height}) {
+        result = R::of(r);
+        break;
+      }
+    }
   });
   return result;
 }
