@@ -51,7 +51,7 @@ const AIM = {
 
 // The pose just after letting go.
 const RELEASE = {
-  archer: P({ Spine: [-4, 34, 0], neck: [0, 6, 0], Head: [-14, 20, -4], LeftArm: [-75, -10, 72], LeftForeArm: [-8, 0, 0], LeftHand: [0, 0, 90], RightArm: [-40, 30, 95], RightForeArm: [-60, 0, 0], RightHand: [0, 0, 20] }, [0, -2, -1], feet(9, 6)),
+  archer: P({ Spine: [-4, 34, 0], neck: [0, 6, 0], Head: [-14, 20, -4], LeftArm: [-75, -10, 72], LeftForeArm: [-8, 0, 0], LeftHand: [0, 0, 90], RightArm: [-15, 25, 118], RightForeArm: [-18, 0, 0], RightHand: [0, 0, 30] }, [0, -2, -1], feet(9, 6)),
   mage: P({ Spine: [-6, -16, 6], Head: [-20, -10, 0], LeftArm: [-20, 0, 35], LeftForeArm: [-50, 0, 0], LeftHand: [-30, 0, 0], RightArm: [-60, 0, 115], RightForeArm: [-5, 0, 0], RightHand: [-30, 0, 0], Hips: [0, -6, 0] }, [0, -4, 3], feet(8, 7)),
   wizard: P({ Spine: [4, -12, 4], Head: [-14, -8, 0], LeftArm: [-40, 0, 40], LeftForeArm: [-30, 0, 0], LeftHand: [40, 0, 0], RightArm: [-70, 0, 80], RightForeArm: [-5, 0, 0] }, [0, -5, 4], feet(7, 8), staff([0.35, 0.75, 0.55])),
   rogue: P({ Hips: [20, 10, 0], Spine: [25, 25, 0], Head: [-20, -10, 0], LeftArm: [-30, 0, 40], LeftForeArm: [-50, 0, 0], RightArm: [-100, -20, 20], RightForeArm: [-10, 0, 0], RightHand: [-20, 0, 0] }, [0, -16, 6], feet(12, 12)),
