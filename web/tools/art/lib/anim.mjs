@@ -121,7 +121,7 @@ const CLIPS = {
       p = plus(p, P({ LeftHand: [10 * wave(t, L, c), 0, 10 * wave(t, L, c, 0.25)], LeftArm: [6 * wave(t, L, c), 0, 4 * wave(t, L, c, 0.25)], RightArm: [5 * wave(t, L, c, 0.5), 0, 0], Spine: [2 * wave(t, L, c), 5 * wave(t, L, 1), 0] }, [0, 1.5 * wave(t, L, c), 0]));
     } else {
       const relax = plus(STAND.rogue, P({ LeftArm: [30, 0, -15], RightArm: [20, 0, -20], LeftForeArm: [40, 0, 0], RightForeArm: [50, 0, 0] }, [0, 3, 0]));
-      const keys = [[0, READY.rogue], [0.5, relax, 'out'], [0.9, plus(relax, P({ LeftForeArm: [-15, 0, 0], RightForeArm: [-15, 0, 0] })), 'smooth'], [1.3, relax], [1.7, AIM.rogue, 'snap'], [3.5, AIM.rogue], [L, READY.rogue, 'smooth']];
+      const keys = [[0, READY.rogue], [0.25, relax, 'out'], [0.42, plus(relax, P({ LeftForeArm: [-15, 0, 0], RightForeArm: [-15, 0, 0] })), 'smooth'], [0.58, relax], [0.85, AIM.rogue, 'snap'], [3.5, AIM.rogue], [L, READY.rogue, 'smooth']];
       p = plus(track(keys, t), P({}, [0, 1.2 * wave(t, L, 6), 0]));
     }
     return plus(p, twitch(id, t, L, 13));
