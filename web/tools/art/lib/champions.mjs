@@ -59,10 +59,18 @@ function chain(joints, ts) {
 }
 
 // A tube between two points with a radius profile sampled at even steps.
+// Profiles are resampled to at least seven rings so joints bend smoothly.
 function tube(M, a, b, prof, cell, w, opts) {
-  const n = prof.length;
-  const path = prof.map((_, i) => add(a, scale(sub(b, a), i / (n - 1))));
-  M.sweep(path, prof, cell, w, opts);
+  const n = Math.max(prof.length, 7);
+  const radii = [];
+  for (let i = 0; i < n; i++) {
+    const x = (i / (n - 1)) * (prof.length - 1);
+    const i0 = Math.min(prof.length - 2, Math.floor(x));
+    const k = x - i0;
+    radii.push([lerp(prof[i0][0], prof[i0 + 1][0], k), lerp(prof[i0][1], prof[i0 + 1][1], k)]);
+  }
+  const path = radii.map((_, i) => add(a, scale(sub(b, a), i / (n - 1))));
+  M.sweep(path, radii, cell, w, { seg: 12, ...opts });
 }
 
 function buildBody(M, S, b, c, look) {
@@ -97,7 +105,7 @@ function buildBody(M, S, b, c, look) {
   tube(M, W.neck, add(W.Head, [0, 3, 0]), [[4, 4], [3.8, 3.8], [3.8, 3.8]], c.skin, chain(['Spine', 'neck', 'Head'], [0, 0.4, 1]));
   const h = b.headH;
   const hc = add(W.Head, [0, h * 0.5, 1]);
-  M.ellipsoid(hc, [h * 0.44, h * 0.52, h * 0.45], c.skin, chain(['Head', 'Head'], [0, 1]), { seg: 16, rings: 12 });
+  M.ellipsoid(hc, [h * 0.44, h * 0.52, h * 0.45], c.skin, chain(['Head', 'Head'], [0, 1]), { seg: 20, rings: 14 });
   for (const s of [1, -1]) {
     M.ellipsoid(add(hc, [s * h * 0.17, -h * 0.02, h * 0.4]), [h * 0.07, h * 0.1, h * 0.05], c.eye, rigid('Head'), { seg: 8, rings: 5, dir: [0, 1, 0] });
   }
@@ -233,9 +241,9 @@ function mageParts(M, S, b, c, hc) {
   }
   // a floating ember orb held in the right hand
   const hd = norm(sub(W.RightHand, W.RightForeArm));
-  const o = add(W.RightHand, scale(hd, 12));
-  M.ellipsoid(o, [5.5, 5.5, 5.5], c.glow, rigid('RightHand'), { seg: 12, rings: 8 });
-  M.ellipsoid(o, [3.2, 3.2, 3.2], c.glowCore, rigid('RightHand'), { seg: 8, rings: 6 });
+  const o = add(W.RightHand, scale(hd, 13));
+  M.ellipsoid(o, [7, 7, 7], c.glow, rigid('RightHand'), { seg: 12, rings: 8 });
+  M.ellipsoid(o, [4, 4, 4], c.glowCore, rigid('RightHand'), { seg: 8, rings: 6 });
   // a small gilt circlet
   tube(M, add(hc, [0, h * 0.22, 0]), add(hc, [0, h * 0.3, 0]), [[h * 0.47, h * 0.48], [h * 0.47, h * 0.48]], c.trim, rigid('Head'), { seg: 16 });
 }
@@ -285,7 +293,7 @@ function wizardParts(M, S, b, c, hc) {
   M.sweep(staff, sr, c.wood, rigid('RightHand'), { seg: 7 });
   const knot = [[0, -3, 0], [3.5, 3, 0.5], [0, 9, -0.5], [-3.5, 13, 0], [-1, 17, 0.5]].map((d) => add(top, d));
   M.sweep(knot, [[2.4, 2.4], [2.2, 2.2], [2.2, 2.2], [2, 2], [0, 0]], c.woodDark, rigid('RightHand'), { seg: 7 });
-  M.ellipsoid(add(top, [0, 8, 0]), [4.2, 5.4, 4.2], c.gem, rigid('RightHand'), { seg: 10, rings: 7 });
+  M.ellipsoid(add(top, [0, 9, 0]), [5.5, 7, 5.5], c.gem, rigid('RightHand'), { seg: 10, rings: 7 });
 }
 
 function rogueParts(M, S, b, c, hc) {
