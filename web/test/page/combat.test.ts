@@ -1,0 +1,117 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { build } from 'vite';
+import type { Browser, Page } from 'playwright-core';
+import { launch, open, type Opened } from './browser';
+import { serveDir, type StaticServer } from './server';
+
+const web = resolve(import.meta.dirname, '../..');
+const SATELLITE = { label: 'overlay-1', isHome: false, neighbors: { left: null, right: null } };
+
+let browser: Browser;
+let harness: StaticServer;
+let out: string;
+const opened: Opened[] = [];
+
+beforeAll(async () => {
+  out = mkdtempSync(join(tmpdir(), 'brindlow-combat-'));
+  const built = build({
+    configFile: false,
+    root: web,
+    base: './',
+    logLevel: 'silent',
+    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(web, 'test/page/combat.html') } },
+  });
+  [browser] = await Promise.all([launch(), built]);
+  // The sprites sit beside the page, as the shipped tree has them.
+  const sprites = 'docs/characters/sprites/projectiles';
+  cpSync(join(web, sprites), join(out, 'test/page', sprites), { recursive: true });
+  harness = await serveDir(out);
+});
+
+afterAll(async () => {
+  await Promise.all(opened.map((o) => o.context.close()));
+  await browser?.close();
+  await harness?.close();
+  if (out) rmSync(out, { recursive: true, force: true });
+});
+
+async function openCombat(query: string): Promise<Opened> {
+  const o = await open(browser, harness.origin, `/test/page/combat.html?${query}`, { standIn: { role: SATELLITE } });
+  opened.push(o);
+  await o.page.waitForFunction(() => !!window.__combat);
+  return o;
+}
+
+const until = (page: Page, fn: () => boolean, timeout = 20_000) =>
+  page.waitForFunction(fn, undefined, { timeout, polling: 50 });
+
+describe('a fight in the page', () => {
+  it('targets fall from above the window and a champion shoots one down with its flourish', async () => {
+    const o = await openCombat('score=4'); // the first kill crosses to level 2
+    const { page } = o;
+
+    // A target appears just above the top edge and falls, drawn as its own mesh.
+    await until(page, () => window.__combat.sim.targets.length > 0);
+    const first = await page.evaluate(() => {
+      const { sim, scene } = window.__combat;
+      const t = sim.targets[0]!;
+      const mesh = scene.children.find(
+        (m) => (m as { geometry?: { type: string } }).geometry?.type === 'IcosahedronGeometry',
+      );
+      return { y: t.position.y, top: sim.B.topY, meshY: mesh?.position.y, t };
+    });
+    expect(first.y).toBeGreaterThan(first.top - 0.1);
+    expect(first.meshY).toBeCloseTo(first.y, 1);
+    await page.waitForTimeout(300);
+    expect(await page.evaluate((x) => window.__combat.sim.targets.find((t) => t.position.x === x)?.position.y, first.t.position.x)).toBeLessThan(first.y);
+
+    // Spot, aim, loose; the hit credits the unit and shows the level-up label.
+    await until(page, () => window.__combat.events.some((e) => e.type === 'loot'));
+    const after = await page.evaluate(() => ({
+      plays: window.__combat.plays,
+      events: window.__combat.events.map((e) => e.type),
+      label: (() => {
+        const el = document.querySelector('.loot-float.levelup');
+        if (!el) return null;
+        const cs = getComputedStyle(el);
+        return {
+          text: el.textContent,
+          position: cs.position,
+          pointer: cs.pointerEvents,
+          z: cs.zIndex,
+          wrap: cs.whiteSpace,
+          size: cs.fontSize,
+          weight: cs.fontWeight,
+          anim: cs.animationDuration,
+          // Centred over the unit, which stands mid-window.
+          offCentre: Math.round(Math.abs(el.getBoundingClientRect().x + el.getBoundingClientRect().width / 2 - innerWidth / 2)),
+        };
+      })(),
+    }));
+    expect(after.plays.filter((r) => r !== 'idle').slice(0, 4)).toEqual(['alert', 'aim', 'attack', 'celebrate']);
+    expect(after.events).toEqual(expect.arrayContaining(['loot', 'champion-stats']));
+    expect(after.label).toEqual({
+      text: 'Level Up! · Lv 2',
+      position: 'fixed',
+      pointer: 'none',
+      z: '45',
+      wrap: 'nowrap',
+      size: '18px',
+      weight: '700',
+      anim: '1.7s',
+      offCentre: 0,
+    });
+    // At the kill the burst's particles and the bloom are drawn.
+    const atKill = await page.evaluate(() => window.__combat.events.find((e) => e.type === 'loot')!.drawn);
+    expect(atKill.filter((k) => k === 'SphereGeometry').length).toBe(12 + 8);
+    expect(atKill.filter((k) => k === 'Sprite')).toHaveLength(1);
+    // The label leaves after its 1.7 s.
+    await until(page, () => !document.querySelector('.loot-float'), 4000);
+    expect(o.foreign).toEqual([]);
+    expect(o.errors).toEqual([]);
+    expect(await page.evaluate(() => window.__csp)).toEqual([]);
+  });
+});

@@ -1,0 +1,72 @@
+// Test-only page: the page's real stage, frame loop and game with stand-in
+// champions (a box each), built apart from the shipped page. The query sets
+// `speed` (gameSpeed) and `units` (how many); `score` seeds their kills.
+
+import * as THREE from 'three';
+import { archer } from '../../src/champions/archer';
+import { bus } from '../../src/companionBus';
+import { createFrameLoop } from '../../src/loop';
+import { S } from '../../src/scene';
+import { installSimScene, projectileMaterial, type SceneUnit } from '../../src/simScene';
+import { createRenderer, fitStage, renderer, renderStage, scene } from '../../src/stage';
+import type { Role } from '../../src/sim';
+import { B } from '../../src/world';
+
+declare global {
+  interface Window {
+    __combat: {
+      sim: ReturnType<typeof installSimScene>['sim'];
+      scene: THREE.Scene;
+      renderer: () => THREE.WebGLRenderer | null;
+      plays: Role[];
+      /** Each bus event, with what the scene drew at that moment. */
+      events: { type: string; detail: unknown; drawn: string[] }[];
+    };
+  }
+}
+
+const q = new URLSearchParams(location.search);
+S.gameSpeed = Number(q.get('speed') ?? 1);
+const count = Number(q.get('units') ?? 1);
+const score = Number(q.get('score') ?? 0);
+
+const fit = () => fitStage(innerWidth, innerHeight, devicePixelRatio);
+createRenderer(document.getElementById('stage') ?? document.body, innerWidth, innerHeight, devicePixelRatio);
+fit();
+
+const plays: Role[] = [];
+const units: SceneUnit[] = [];
+// Feet at the origin, like a champion model.
+const body = new THREE.BoxGeometry(0.12, 0.28, 0.08).translate(0, 0.14, 0);
+for (let i = 0; i < count; i++) {
+  const object = new THREE.Mesh(body, new THREE.MeshStandardMaterial({ color: 0x8a6d3b }));
+  const x = count > 1 ? ((i / (count - 1)) * 2 - 1) * B.halfW * 0.6 : 0;
+  object.position.set(x, B.floorY + 0.05, 0);
+  scene.add(object);
+  units.push({
+    id: (['archer', 'mage', 'wizard', 'rogue'] as const)[i % 4]!,
+    M: archer,
+    champ: { object, play: (role) => void plays.push(role) },
+    tempo: 1,
+    curH: 0.28,
+    aiState: 'idle',
+    aiTimer: 0,
+    locked: null,
+    score,
+    mana: 100,
+    farCost: 8,
+    element: { name: 'Nature', color: 0x46d160 },
+    projAngle: 0,
+    projMat: projectileMaterial('arrow'),
+  });
+}
+
+const events: Window['__combat']['events'] = [];
+const drawn = () => scene.children.map((c) => (c instanceof THREE.Mesh ? c.geometry.type : c.type));
+bus.on((type, detail) => void events.push({ type, detail, drawn: drawn() }));
+
+const game = installSimScene({ units });
+window.__combat = { sim: game.sim, scene, renderer: () => renderer, plays, events };
+addEventListener('resize', fit);
+
+createFrameLoop({ requestFrame: (cb) => requestAnimationFrame(cb), now: () => performance.now(), render: renderStage })();
