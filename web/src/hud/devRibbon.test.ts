@@ -70,7 +70,13 @@ describe('developer ribbon', () => {
       ['button', 'ab-speed', '10', '10\u00d7', null],
       ['span', 'ab-sep', null, '', null],
       ['button', 'ab-btn', 'shards', '+100\u25c6', 'Grant 100 Shards'],
-      ['button', 'ab-btn ab-adeater', 'adeater', 'AdEater', 'Stop desktop spawns; eat ads fed by the browser extension'],
+      [
+        'button',
+        'ab-btn ab-adeater',
+        'adeater',
+        'AdEater',
+        'Stop desktop spawns; eat ads fed by the browser extension',
+      ],
       ['button', 'ab-btn ab-reset', 'reset', 'Reset', 'Wipe all progress and restart'],
     ]);
   });
@@ -102,7 +108,8 @@ describe('developer ribbon', () => {
     const { dev, click } = setup();
     click(dev.els.adeater);
     expect(S.adEater).toBe(true);
-    expect([dev.els.adeater.textContent, dev.els.adeater.classList.contains('on')]).toEqual(['AdEater \u25e6', true]);
+    const ad = dev.els.adeater;
+    expect([ad.textContent, ad.classList.contains('on')]).toEqual(['AdEater \u25e6', true]);
     expect(dev.els.fall.classList.contains('locked')).toBe(true);
     expect(IdleSocket.made).toBe(1);
     click(dev.els.fall);

@@ -12,7 +12,9 @@ const BOX = { left: 1700, top: 990, width: 180, height: 24 };
 function stubLayout(): void {
   vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
     for (let e: Element | null = this; e; e = e.parentElement) {
-      if ((e as HTMLElement).style?.display === 'none') return DOMRect.fromRect({ x: 0, y: 0, width: 0, height: 0 });
+      if ((e as HTMLElement).style?.display === 'none') {
+        return DOMRect.fromRect({ x: 0, y: 0, width: 0, height: 0 });
+      }
     }
     return DOMRect.fromRect({ x: BOX.left, y: BOX.top, width: BOX.width, height: BOX.height });
   });
@@ -84,7 +86,13 @@ const kept = (regions: Map<string, Rect | null>): string[] =>
 beforeEach(() => {
   document.body.replaceChildren();
   setView(1920, 1080);
-  Object.assign(S, { hidden: false, ribScale: 1, ribbonSide: 'right', hideHotkey: 'CommandOrControl+Backquote', hudClearY: -Infinity });
+  Object.assign(S, {
+    hidden: false,
+    ribScale: 1,
+    ribbonSide: 'right',
+    hideHotkey: 'CommandOrControl+Backquote',
+    hudClearY: -Infinity,
+  });
   stubLayout();
 });
 
@@ -93,7 +101,7 @@ afterEach(() => {
 });
 
 describe('grouped ribbon', () => {
-  it('is an empty pill until a unit mounts, then home, bell and one nameplate per unit in screen order', () => {
+  it('is empty until a unit mounts, then holds home, bell and nameplates in screen order', () => {
     const { hud, units } = setup();
     const rib = hud.groupRibbon!;
     expect(rib.className).toBe('ribbon ribbon-group');
@@ -101,15 +109,22 @@ describe('grouped ribbon', () => {
 
     units.push(makeUnit('archer', 1, 5), makeUnit('mage', -1));
     hud.renderGroupRibbon();
-    expect([...rib.children].map((c) => c.classList[0])).toEqual(['rib-brand', 'rib-div', 'rib-cell', 'rib-div', 'rib-cell']);
+    expect([...rib.children].map((c) => c.classList[0])).toEqual([
+      'rib-brand',
+      'rib-div',
+      'rib-cell',
+      'rib-div',
+      'rib-cell',
+    ]);
     const home = rib.querySelector<HTMLButtonElement>('.rib-brand > .rib-icons > button.rib-home')!;
     const bell = rib.querySelector<HTMLButtonElement>('.rib-icons > button.rib-bell')!;
-    expect([home.title, home.querySelector('img')!.getAttribute('src'), home.querySelector('img')!.alt]).toEqual([
+    const img = (b: Element) => b.querySelector('img')!;
+    expect([home.title, img(home).getAttribute('src'), img(home).alt]).toEqual([
       "Open the main character's menu",
       'docs/characters/sprites/menu/home.png',
       'home',
     ]);
-    expect([bell.title, bell.querySelector('img')!.getAttribute('src'), bell.querySelector('img')!.alt]).toEqual([
+    expect([bell.title, img(bell).getAttribute('src'), img(bell).alt]).toEqual([
       'Recall brindlow to the ribbon',
       'docs/characters/sprites/menu/bell.png',
       'recall',
@@ -142,10 +157,8 @@ describe('grouped ribbon', () => {
     units[0]!.champ.object!.position.x = 2;
     hud.maybeReorderRibbon();
     expect(hud.ribbonOrder).toBe('mage,archer');
-    expect([...hud.groupRibbon!.querySelectorAll<HTMLElement>('.rib-cell')].map((c) => c.dataset.id)).toEqual([
-      'mage',
-      'archer',
-    ]);
+    const cells = [...hud.groupRibbon!.querySelectorAll<HTMLElement>('.rib-cell')];
+    expect(cells.map((c) => c.dataset.id)).toEqual(['mage', 'archer']);
   });
 
   it('highlights the focused units and the active champion', () => {
@@ -154,7 +167,8 @@ describe('grouped ribbon', () => {
     ctx.bus.activeChampion = 'mage';
     units[2]!.focused = true;
     hud.renderGroupRibbon();
-    const lit = () => [...hud.cellEls].filter(([, c]) => c.classList.contains('is-focused')).map(([id]) => id);
+    const lit = () =>
+      [...hud.cellEls].filter(([, c]) => c.classList.contains('is-focused')).map(([id]) => id);
     expect(lit()).toEqual(['mage', 'rogue']);
     // An active champion that is not deployed here lights nothing.
     ctx.bus.activeChampion = 'wizard';
@@ -179,7 +193,8 @@ describe('grouped ribbon', () => {
 });
 
 describe('ribbon clicks', () => {
-  const click = (el: Element | null | undefined) => el!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+  const click = (el: Element | null | undefined) =>
+    el!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
 
   function withUnits() {
     const s = setup();
@@ -248,13 +263,19 @@ describe('status bar', () => {
     ]);
     const eye = bar.querySelector('button.sb-peek > svg.sb-eye')!;
     expect([eye.getAttribute('viewBox'), eye.getAttribute('aria-hidden')]).toEqual(['0 0 24 24', 'true']);
-    expect([...eye.children].map((c) => c.getAttribute('class'))).toEqual(['sb-eye-shape', 'sb-eye-pupil', 'sb-eye-slash']);
+    expect([...eye.children].map((c) => c.getAttribute('class'))).toEqual([
+      'sb-eye-shape',
+      'sb-eye-pupil',
+      'sb-eye-slash',
+    ]);
     expect(bar.querySelector('.sb-eye-shape')!.getAttribute('d')).toBe(
       'M2.5 12C5 7.2 8.4 5 12 5s7 2.2 9.5 7c-2.5 4.8-5.9 7-9.5 7s-7-2.2-9.5-7z',
     );
     expect(bar.querySelector('.sb-tip > .sb-tip-row')!.textContent).toBe('Hide / show \u00b7 \u2318 `');
     expect(bar.querySelector('.sb-tip-row > kbd.sb-tip-keys')!.textContent).toBe('\u2318 `');
-    expect(bar.querySelector('.sb-tip > .sb-tip-sub')!.textContent).toBe('works in any app \u00b7 rebind in Settings');
+    expect(bar.querySelector('.sb-tip > .sb-tip-sub')!.textContent).toBe(
+      'works in any app \u00b7 rebind in Settings',
+    );
     expect(bar.querySelector('.sb-brand')!.textContent).toBe('Brindlow');
     expect(bar.querySelector('.sb-offline > i.sb-dot')).not.toBeNull();
     expect(bar.querySelector('.sb-offline')!.textContent).toBe('Offline');
@@ -304,7 +325,8 @@ describe('visibility', () => {
 
     const shown = (el: HTMLElement | null) => el!.style.display !== 'none';
     expect(s.ctx.setStageVisible).toHaveBeenLastCalledWith(world);
-    expect([shown(s.hud.groupRibbon), shown(s.units[0]!.hitEl), shown(s.units[0]!.barEl)]).toEqual([world, world, world]);
+    const u = s.units[0]!;
+    expect([shown(s.hud.groupRibbon), shown(u.hitEl), shown(u.barEl)]).toEqual([world, world, world]);
     expect([shown(s.hud.statusBar), shown(s.hud.adminBar)]).toEqual([bars, bars]);
     expect(kept(s.regions)).toEqual(regions);
     expect(s.ctx.clearFloatingLabels).toHaveBeenCalledTimes(world ? 0 : 1);

@@ -17,8 +17,16 @@ const unit = (id: string, modelX: number | null, x = 0) => ({
 
 describe('ribbon order', () => {
   it.each([
-    ['left to right by model x', [unit('mage', 1), unit('archer', -2), unit('rogue', 0.5)], 'archer,rogue,mage'],
-    ['equal positions keep mounting order', [unit('wizard', 0), unit('archer', 0), unit('mage', -1)], 'mage,wizard,archer'],
+    [
+      'left to right by model x',
+      [unit('mage', 1), unit('archer', -2), unit('rogue', 0.5)],
+      'archer,rogue,mage',
+    ],
+    [
+      'equal positions keep mounting order',
+      [unit('wizard', 0), unit('archer', 0), unit('mage', -1)],
+      'mage,wizard,archer',
+    ],
     // The stored slot only stands in while the model is gone.
     ['model x wins over the stored slot', [unit('archer', 2, -3), unit('mage', 1, 3)], 'mage,archer'],
     ['a unit without a model orders by its slot', [unit('archer', 1), unit('mage', null, -1)], 'mage,archer'],
@@ -41,11 +49,12 @@ describe('rail and clearance line', () => {
     expect(railScreenY()).toBeCloseTo(760, 6);
   });
 
+  const pill = (shown: boolean, top: number, height: number) => ({ shown, top, height });
   it.each([
-    ['the ribbon top when it is shown', [{ shown: true, top: 900, height: 40 }, { shown: true, top: 960, height: 30 }], 900],
-    ['the status bar when the ribbon is hidden (peek)', [{ shown: false, top: 900, height: 40 }, { shown: true, top: 960, height: 30 }], 960],
-    ['the status bar when the ribbon has no height yet', [{ shown: true, top: 1026, height: 0 }, { shown: true, top: 990, height: 30 }], 990],
-    ['the rail line when nothing is shown (tray hide)', [{ shown: false, top: 900, height: 40 }, { shown: false, top: 960, height: 30 }], 1026],
+    ['the ribbon top when it is shown', [pill(true, 900, 40), pill(true, 960, 30)], 900],
+    ['the status bar when the ribbon is hidden (peek)', [pill(false, 900, 40), pill(true, 960, 30)], 960],
+    ['the status bar when the ribbon has no height yet', [pill(true, 1026, 0), pill(true, 990, 30)], 990],
+    ['the rail line when nothing is shown (tray hide)', [pill(false, 900, 40), pill(false, 960, 30)], 1026],
     ['the rail line without a HUD (satellite)', [null, null], 1026],
   ])('takes %s', (_, pills, edge) => {
     expect(clearanceEdgePx(pills, 1026)).toBe(edge);
@@ -89,6 +98,7 @@ describe('pinStack', () => {
   });
 
   it('sits the ribbon on the rail line while the status bar is not shown', () => {
-    expect(pinStack({ side: 'right', scale: 1, railY: 1026, statusH: 20, statusShown: false }).ribbon.top).toBe(1026);
+    const p = pinStack({ side: 'right', scale: 1, railY: 1026, statusH: 20, statusShown: false });
+    expect(p.ribbon.top).toBe(1026);
   });
 });
