@@ -100,14 +100,20 @@ describe('AdEaterClient reconnects', () => {
     expect(FakeSocket.made).toHaveLength(1);
     expect(spawn).not.toHaveBeenCalled();
 
-    // Off while an attempt is pending cancels it too.
+    // Restarting while connected leaves one socket and nothing pending.
     c.set(true);
-    (FakeSocket.made[1] as FakeSocket).close();
-    c.set(false);
     c.set(true);
-    expect(FakeSocket.made).toHaveLength(3);
     vi.advanceTimersByTime(10_000);
     expect(FakeSocket.made).toHaveLength(3);
+    expect(c.socket).toBe(FakeSocket.made[2]);
+
+    // Off while an attempt is pending cancels it too.
+    (FakeSocket.made[2] as FakeSocket).close();
+    c.set(false);
+    c.set(true);
+    expect(FakeSocket.made).toHaveLength(4);
+    vi.advanceTimersByTime(10_000);
+    expect(FakeSocket.made).toHaveLength(4);
   });
 });
 
