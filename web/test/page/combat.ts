@@ -68,5 +68,7 @@ bus.on((type, detail) => void events.push({ type, detail, drawn: drawn() }));
 const game = installSimScene({ units });
 window.__combat = { sim: game.sim, scene, renderer: () => renderer, plays, events };
 addEventListener('resize', fit);
+// Stands in for the cursor feed: the user never goes idle here.
+setInterval(() => (S.userIdle = 0), 1000);
 
 createFrameLoop({ requestFrame: (cb) => requestAnimationFrame(cb), now: () => performance.now(), render: renderStage })();
