@@ -224,14 +224,16 @@ describe.each(IDS)('%s clips', (id) => {
     const model = byName(models[id]!);
     for (const j of JOINTS) expect(byName(doc).get(j)!.getTranslation()).toEqual(model.get(j)!.getTranslation());
     // a NaN or a non-unit rotation anywhere collapses the skinned mesh
+    const bad: string[] = [];
     for (const c of channels) {
       const out = c.getSampler()!.getOutput()!;
+      const rot = c.getTargetPath() === 'rotation';
       for (let k = 0; k < out.getCount(); k++) {
         const v = out.getElement(k, []);
-        expect(v.every(Number.isFinite)).toBe(true);
-        if (c.getTargetPath() === 'rotation') expect(Math.abs(Math.hypot(...v) - 1)).toBeLessThan(1e-3);
+        if (!v.every(Number.isFinite) || (rot && Math.abs(Math.hypot(...v) - 1) > 1e-3)) bad.push(`${c.getTargetNode()!.getName()}.${c.getTargetPath()}@${k}`);
       }
     }
+    expect(bad).toEqual([]);
     const input = channels[0]!.getSampler()!.getInput()!;
     const times = Array.from({ length: input.getCount() }, (_, i) => input.getScalar(i));
     times.forEach((t, i) => expect(Math.abs(t - i / 30)).toBeLessThan(1e-4));
