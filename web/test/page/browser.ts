@@ -92,11 +92,21 @@ export interface OpenOptions {
   standIn?: StandInOptions;
   /** Extra script run before the page's own. */
   init?: () => void;
+  /** CSS px; 320 × 200 unless given. */
+  viewport?: { width: number; height: number };
+  /** Local-storage entries put in place before the first load of the tab (a reload keeps what the page wrote). */
+  storage?: Record<string, string>;
 }
 
-/** Opens `url` in a fresh 320 × 200 context; requests to any other origin are aborted and listed. */
+function seedStorage(entries: Record<string, string>): void {
+  if (sessionStorage.getItem('__seeded')) return;
+  sessionStorage.setItem('__seeded', '1');
+  for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+}
+
+/** Opens `url` in a fresh context; requests to any other origin are aborted and listed. */
 export async function open(browser: Browser, origin: string, url: string, opts: OpenOptions = {}): Promise<Opened> {
-  const context = await browser.newContext({ viewport: { width: 320, height: 200 } });
+  const context = await browser.newContext({ viewport: opts.viewport ?? { width: 320, height: 200 } });
   const foreign: string[] = [];
   await context.route('**/*', (route) => {
     const u = route.request().url();
@@ -106,6 +116,7 @@ export async function open(browser: Browser, origin: string, url: string, opts: 
   });
   await context.addInitScript(probes);
   if (opts.standIn) await context.addInitScript(standIn, opts.standIn);
+  if (opts.storage) await context.addInitScript(seedStorage, opts.storage);
   if (opts.init) await context.addInitScript(opts.init);
   const page = await context.newPage();
   const errors: string[] = [];

@@ -1,0 +1,277 @@
+// Champions on the rail in the real page: deploy from a seeded save, the click,
+// the drag and its pin across a reload, right button, wheel and E key, hover
+// from the host's cursor feed, an unlock, and a fresh install.
+
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launch, open, type Opened } from './browser';
+import type { BusRecord } from './bus-probe';
+import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
+import type { StaticServer } from './server';
+
+const HOME = { label: 'main', isHome: true, neighbors: { left: null, right: null } };
+const VIEW = { width: 800, height: 450 };
+const SAVE_KEY = 'avatarPlayer.v2';
+
+interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+let browser: Browser;
+let site: StaticServer;
+const opened: Opened[] = [];
+
+beforeAll(async () => {
+  [browser, site] = await Promise.all([launch(), serveUnitsHarness()]);
+});
+
+// A page left open keeps drawing its champions in software and slows the next ones.
+afterEach(async () => {
+  await Promise.all(opened.splice(0).map((o) => o.context.close()));
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
+
+async function openWith(save?: object): Promise<Opened> {
+  const o = await open(browser, site.origin, HARNESS_URL, {
+    standIn: { role: HOME },
+    viewport: VIEW,
+    storage: save ? { [SAVE_KEY]: JSON.stringify(save) } : {},
+  });
+  opened.push(o);
+  await deployed(o.page);
+  return o;
+}
+
+// The deploy ends with the roster report.
+const deployed = (page: Page) => until(page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+
+const events = (page: Page, type: string): Promise<BusRecord[]> =>
+  page.evaluate((t) => window.__bus.events.filter((e) => e.type === t), type);
+
+const clearEvents = (page: Page) => page.evaluate(() => void (window.__bus.events.length = 0));
+
+const hitBoxes = (page: Page): Promise<Box[]> =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.hit')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    }),
+  );
+
+const lastRegions = (page: Page): Promise<Box[]> =>
+  page.evaluate(() => {
+    const r = window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1);
+    return (r?.args as { regions: Box[] } | undefined)?.regions ?? [];
+  });
+
+const stored = (page: Page) =>
+  page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null') as Record<string, Record<string, unknown>>, SAVE_KEY);
+
+const frames = (page: Page, n: number) =>
+  page.evaluate(
+    (count) =>
+      new Promise<void>((r) => {
+        let left = count;
+        const f = () => (--left > 0 ? requestAnimationFrame(f) : r());
+        requestAnimationFrame(f);
+      }),
+    n,
+  );
+
+const centre = (b: Box) => ({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
+
+// Pinned slots keep the champions apart while there is no ribbon to stand on.
+const TEAM = {
+  owned: { rogue: true, archer: true, wizard: true },
+  pos: { archer: -2, wizard: 0, rogue: 2 },
+  placed: { archer: true, wizard: true, rogue: true },
+  score: { archer: 12, wizard: 3 },
+  mana: { archer: 40 },
+};
+
+describe('champions on the rail', () => {
+  it('deploys the owned champions of a seeded save in roster order, each with hit box, bars and region', async () => {
+    const o = await openWith(TEAM);
+    const { page } = o;
+    const [stats] = await events(page, 'champion-stats');
+    expect(stats!.detail).toEqual([
+      { id: 'archer', kills: 12, level: 2, mana: 40, maxMana: 110 },
+      { id: 'wizard', kills: 3, level: 1, mana: 100, maxMana: 100 },
+      { id: 'rogue', kills: 0, level: 1, mana: 100, maxMana: 100 },
+    ]);
+    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({
+      owned: ['archer', 'wizard', 'rogue'],
+      active: 'archer',
+      needsOnboard: false,
+    });
+
+    const boxes = await hitBoxes(page);
+    expect(boxes).toHaveLength(3);
+    // Left to right as pinned, standing on the same floor.
+    expect(boxes[0]!.x).toBeLessThan(boxes[1]!.x);
+    expect(boxes[1]!.x).toBeLessThan(boxes[2]!.x);
+    expect(new Set(boxes.map((b) => b.y)).size).toBe(1);
+    expect(boxes[1]!.h).toBe(70); // 0.28 tall is less than the minimum box
+    expect(centre(boxes[1]!).x).toBeCloseTo(VIEW.width / 2, 0);
+
+    await frames(page, 3);
+    expect(await lastRegions(page)).toEqual(boxes);
+
+    const bars = await page.evaluate(() =>
+      [...document.querySelectorAll('.statbars')].map((g) => ({
+        parts: [...g.children].map((c) => [c.className, (c as HTMLElement).title, c.textContent]),
+        mana: parseFloat((g.querySelector('.sb-mana .sb-fill') as HTMLElement).style.width),
+        color: (g as HTMLElement).style.getPropertyValue('--c'),
+        takesMouse: getComputedStyle(g).pointerEvents !== 'none',
+      })),
+    );
+    expect(bars[0]).toEqual({
+      parts: [
+        ['sb-bar sb-mana', 'Mana', ''],
+        ['sb-bar sb-health', 'Health', ''],
+        ['sb-chips', '', ''],
+        ['sb-zzz', '', 'z'],
+      ],
+      mana: expect.closeTo((40 / 110) * 100, 3),
+      color: '#46d160',
+      takesMouse: false,
+    });
+    expect(o.errors).toEqual([]);
+  });
+
+  it('a fresh install deploys nothing, reports needsOnboard and its default settings', async () => {
+    const { page, errors } = await openWith();
+    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({ owned: [], active: 'archer', needsOnboard: true });
+    expect(await hitBoxes(page)).toEqual([]);
+    await until(page, () => window.__bus.events.filter((e) => e.type === 'restore-setting').length === 5);
+    expect((await events(page, 'restore-setting')).map((e) => e.detail)).toEqual([
+      { key: 'idleSize', value: 28 },
+      { key: 'hoverSize', value: 56 },
+      { key: 'ribbonSize', value: 100 },
+      { key: 'ribbonSide', value: 'right' },
+      { key: 'hideHotkey', value: 'CommandOrControl+Backquote' },
+    ]);
+    expect(errors).toEqual([]);
+  });
+
+  it('a click opens the menu at the hit box, holding the whole window while pressed, and pins nothing', async () => {
+    const { page } = await openWith(TEAM);
+    const wizard = (await hitBoxes(page))[1]!;
+    await clearEvents(page);
+    const at = centre(wizard);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    expect(await lastRegions(page)).toContainEqual({ x: 0, y: 0, w: VIEW.width, h: VIEW.height });
+    await page.mouse.up();
+
+    expect((await events(page, 'open-menu')).map((e) => e.detail)).toEqual([{ champion: 'wizard', rect: wizard }]);
+    expect(await page.evaluate(() => window.__bus.activeChampion())).toBe('wizard');
+    await frames(page, 2);
+    expect(await lastRegions(page)).toEqual(await hitBoxes(page));
+    // A click writes no save: the seeded one is still there as it was.
+    expect(await stored(page)).toEqual(TEAM);
+  });
+
+  it('a drag moves and pins the champion, and it stands there again after a reload', async () => {
+    // Alone, so no other champion stands in its default slot while there is no ribbon.
+    const { page } = await openWith({ owned: { archer: true }, score: { archer: 12 } });
+    const before = (await hitBoxes(page))[0]!;
+    const from = centre(before);
+    await clearEvents(page);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(from.x + 60, from.y, { steps: 4 });
+    await page.mouse.move(from.x + 150, from.y - 40, { steps: 4 });
+    await page.mouse.up();
+
+    expect(await events(page, 'open-menu')).toEqual([]);
+    const after = (await hitBoxes(page))[0]!;
+    expect(after.x - before.x).toBeCloseTo(150, 0);
+    expect(after.y).toBeLessThan(before.y); // lifted
+    const save = await stored(page);
+    expect(save.placed).toEqual({ archer: true });
+    expect(save.pos!.archer).toBeGreaterThan(0);
+    expect(save.lift!.archer).toBeGreaterThan(0.04);
+    expect(save.score).toEqual({ archer: 12 });
+
+    await page.reload();
+    await deployed(page);
+    const again = (await hitBoxes(page))[0]!;
+    expect(again.x).toBeCloseTo(after.x, 1);
+    expect(again.y).toBeCloseTo(after.y, 1);
+  });
+
+  it.each([
+    ['a right click', 'open-menu', (p: Page, at: { x: number; y: number }) => p.mouse.click(at.x, at.y, { button: 'right' })],
+    [
+      'the wheel',
+      'open-radial',
+      async (p: Page, at: { x: number; y: number }) => {
+        await p.mouse.move(at.x, at.y);
+        await p.mouse.wheel(0, 100);
+      },
+    ],
+  ])('%s on a champion raises %s with its hit box', async (_name, type, act) => {
+    const { page } = await openWith(TEAM);
+    const rogue = (await hitBoxes(page))[2]!;
+    await clearEvents(page);
+    await act(page, centre(rogue));
+    await until(page, () => window.__bus.events.length > 0);
+    expect(await page.evaluate(() => window.__bus.events)).toEqual([{ type, detail: { champion: 'rogue', rect: rogue } }]);
+    expect(await page.evaluate(() => window.__bus.activeChampion())).toBe('rogue');
+  });
+
+  it('the E key opens the element wheel on the active champion', async () => {
+    const { page } = await openWith(TEAM);
+    await page.evaluate(() => window.__bus.emit('switch-champion', 'wizard'));
+    await clearEvents(page);
+    await page.keyboard.press('e');
+    const wizard = (await hitBoxes(page))[1]!;
+    expect((await events(page, 'open-radial')).map((e) => e.detail)).toEqual([{ champion: 'wizard', rect: wizard }]);
+  });
+
+  it('grows a champion under the host cursor and shrinks it when the cursor leaves the window', async () => {
+    // A hover height whose box is taller than the 70 px minimum.
+    const { page } = await openWith({ ...TEAM, hoverSize: 1 });
+    const archer = (await hitBoxes(page))[0]!;
+    const at = centre(archer);
+    await page.evaluate(([x, y]) => window.__bridge.fire('cursor', [x, y, 'main']), [at.x, at.y]);
+    await frames(page, 60);
+    const grown = (await hitBoxes(page))[0]!.h;
+    expect(grown).toBeCloseTo((1 / 5.0448) * VIEW.height, 0);
+    // Another window's feed changes nothing; the off-window mark lets go.
+    await page.evaluate(() => window.__bridge.fire('cursor', [-100000, -100000, 'overlay-1']));
+    await frames(page, 30);
+    expect((await hitBoxes(page))[0]!.h).toBeCloseTo(grown, 0);
+    await page.evaluate(() => window.__bridge.fire('cursor', [-100000, -100000, 'main']));
+    await frames(page, 60);
+    expect((await hitBoxes(page))[0]!.h).toBe(70);
+  });
+
+  it('an unlock deploys the newcomer, makes it active, saves it as owned and reports the roster', async () => {
+    const { page, errors } = await openWith();
+    await clearEvents(page);
+    await page.evaluate(() => window.__bus.emit('unlock-champion', { id: 'mage', first: true }));
+    await until(page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({ owned: ['mage'], active: 'mage', needsOnboard: false });
+    expect(await hitBoxes(page)).toHaveLength(1);
+    expect((await stored(page)).owned).toEqual({ mage: true });
+    // Unknown and already owned ids are ignored.
+    await page.evaluate(() => {
+      window.__bus.emit('unlock-champion', { id: 'mage' });
+      window.__bus.emit('unlock-champion', { id: 'dragon' });
+    });
+    await frames(page, 5);
+    expect(await hitBoxes(page)).toHaveLength(1);
+    expect(errors).toEqual([]);
+  });
+});
