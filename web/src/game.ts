@@ -19,6 +19,7 @@ import {
 import { createRenderer, fitStage, renderStage } from './stage';
 // The scene's parts join in through the hooks when imported.
 import './unitsScene';
+import './combat';
 
 const REGION_REFRESH_MS = 1000;
 

@@ -115,14 +115,11 @@ export const startHooks = new Phased([
   'input', // cursor feed, peek and hide
 ] as const);
 
-/**
- * Frame-loop steps after the clocks have advanced, in order; render follows
- * them. `ai` thinks for every unit before `units` animates them.
- */
+/** Frame-loop steps after the clocks have advanced, in order; render follows them. */
 export const frameHooks = new Phased<
-  'spawn' | 'targets' | 'projectiles' | 'particles' | 'blooms' | 'ai' | 'units' | 'ribbon' | 'adventure',
+  'spawn' | 'targets' | 'projectiles' | 'particles' | 'blooms' | 'units' | 'ribbon' | 'adventure',
   [dt: number]
->(['spawn', 'targets', 'projectiles', 'particles', 'blooms', 'ai', 'units', 'ribbon', 'adventure']);
+>(['spawn', 'targets', 'projectiles', 'particles', 'blooms', 'units', 'ribbon', 'adventure']);
 
 /** After camera, renderer and bounds have been re-fitted: units, then the HUD, then the ribbon slots. */
 export const resizeHooks = new Phased(['units', 'hud', 'ribbon'] as const);

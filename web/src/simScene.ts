@@ -6,7 +6,7 @@ import * as THREE from 'three';
 import { bus } from './companionBus';
 import { frameHooks, S } from './scene';
 import { scene as stageScene } from './stage';
-import { PROJ_DIR, toScreen } from './world';
+import { toScreen } from './world';
 import {
   ageBlooms,
   ageParticles,
@@ -17,7 +17,6 @@ import {
   MOTE_COLOR,
   moveTargets,
   spawnAdTarget,
-  updateUnitAI,
   type Bloom,
   type BurstGroup,
   type Sim,
@@ -76,26 +75,6 @@ export function makeGlowTexture(): THREE.Texture {
   return t;
 }
 
-const projTextures = new Map<string, THREE.Texture>();
-let texLoader: THREE.TextureLoader | null = null;
-
-/** A projectile sprite, loaded once per name for the page's life. */
-export function projectileTexture(name: string): THREE.Texture {
-  let t = projTextures.get(name);
-  if (!t) {
-    texLoader ??= new THREE.TextureLoader();
-    t = texLoader.load(PROJ_DIR + name + '.png');
-    t.colorSpace = THREE.SRGBColorSpace;
-    projTextures.set(name, t);
-  }
-  return t;
-}
-
-/** A unit's own projectile material on the shared sprite texture. */
-export function projectileMaterial(sprite: string): THREE.MeshBasicMaterial {
-  return new THREE.MeshBasicMaterial({ map: projectileTexture(sprite), transparent: true, depthWrite: false });
-}
-
 /** Shows a floating label centred on a window point and drops it after `ms`. */
 export function domLabel(text: string, cls: string, at: Vec3, ms: number): void {
   const p = toScreen(at.x, at.y, at.z);
@@ -132,8 +111,8 @@ export interface SimScene {
   /** Copies each record's position, turn, size and fade onto its mesh (all of them by default). */
   sync(list?: readonly SimObject[]): void;
   /**
-   * Frees a departing unit's projectile material, or, while its projectiles
-   * still fly, once the last of them is gone.
+   * Frees a departing unit's projectile material now, or, while its
+   * projectiles still fly, once the last of them is gone.
    */
   releaseProjMat(u: SceneUnit): void;
 }
@@ -142,7 +121,6 @@ export function createSimScene(o: SimSceneOptions): SimScene {
   const root = o.root ?? stageScene;
   const meshes = new Map<SimObject, THREE.Mesh | THREE.Sprite>();
   const burstMats = new Map<BurstGroup, THREE.MeshBasicMaterial>();
-  const leaving = new Set<SceneUnit>();
   let glow: THREE.Texture | null = null;
 
   function place(obj: SimObject, m: THREE.Object3D): void {
@@ -231,12 +209,12 @@ export function createSimScene(o: SimSceneOptions): SimScene {
     root.remove(m);
     // Only targets and blooms own their material; the rest share one.
     if (obj.kind === 'target' || obj.kind === 'bloom') (m.material as THREE.Material).dispose();
+    // A unit that left the window keeps its material while its projectiles
+    // fly; the last one to go frees it (again, if the unit's removal already
+    // did: a material drawn after its disposal is set up anew).
     if (obj.kind === 'arrow') {
       const u = obj.unit as SceneUnit;
-      if (leaving.has(u) && !flying(u)) {
-        leaving.delete(u);
-        u.projMat.dispose();
-      }
+      if (!o.units.includes(u) && !flying(u)) u.projMat.dispose();
     }
   }
 
@@ -273,8 +251,7 @@ export function createSimScene(o: SimSceneOptions): SimScene {
         }
     },
     releaseProjMat(u) {
-      if (flying(u)) leaving.add(u);
-      else u.projMat.dispose();
+      if (!flying(u)) u.projMat.dispose();
     },
   };
 }
@@ -282,8 +259,9 @@ export function createSimScene(o: SimSceneOptions): SimScene {
 let live: SimScene | null = null;
 
 /**
- * Builds the page's game and joins it to the frame loop and the bus. Each step
- * mirrors what it moved; the AI runs before the units animate.
+ * Builds the page's game and joins its world steps to the frame loop and the
+ * bus; each step mirrors what it moved. The units' AI step is the caller's to
+ * run (`updateUnitAI`), before each unit animates.
  */
 export function installSimScene(o: SimSceneOptions): SimScene & { uninstall(): void } {
   const ss = createSimScene(o);
@@ -305,9 +283,6 @@ export function installSimScene(o: SimSceneOptions): SimScene & { uninstall(): v
     frameHooks.add('blooms', (dt) => {
       ageBlooms(sim, dt);
       ss.sync(sim.glows);
-    }),
-    frameHooks.add('ai', (dt) => {
-      for (const u of sim.units.slice()) updateUnitAI(sim, u, dt);
     }),
     bus.on((type, detail) => handleBusEvent(sim, type, detail)),
   ];

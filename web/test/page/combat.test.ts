@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
@@ -9,9 +9,11 @@ import { serveDir, type StaticServer } from './server';
 
 const web = resolve(import.meta.dirname, '../..');
 const SATELLITE = { label: 'overlay-1', isHome: false, neighbors: { left: null, right: null } };
+const HOME = { label: 'main', isHome: true, neighbors: { left: null, right: null } };
 
 let browser: Browser;
 let harness: StaticServer;
+let site: StaticServer;
 let out: string;
 const opened: Opened[] = [];
 
@@ -28,13 +30,15 @@ beforeAll(async () => {
   // The sprites sit beside the page, as the shipped tree has them.
   const sprites = 'docs/characters/sprites/projectiles';
   cpSync(join(web, sprites), join(out, 'test/page', sprites), { recursive: true });
-  harness = await serveDir(out);
+  if (!existsSync(join(web, 'dist/index.html'))) throw new Error('no built page: run `npm run build` first');
+  [harness, site] = await Promise.all([serveDir(out), serveDir(join(web, 'dist'))]);
 });
 
 afterAll(async () => {
   await Promise.all(opened.map((o) => o.context.close()));
   await browser?.close();
   await harness?.close();
+  await site?.close();
   if (out) rmSync(out, { recursive: true, force: true });
 });
 
@@ -110,6 +114,28 @@ describe('a fight in the page', () => {
     expect(atKill.filter((k) => k === 'Sprite')).toHaveLength(1);
     // The label leaves after its 1.7 s.
     await until(page, () => !document.querySelector('.loot-float'), 4000);
+    expect(o.foreign).toEqual([]);
+    expect(o.errors).toEqual([]);
+    expect(await page.evaluate(() => window.__csp)).toEqual([]);
+  });
+});
+
+describe('a fight in the shipped page', () => {
+  it('the home window’s champion shoots targets down, levels up and saves its kills', async () => {
+    const o = await open(browser, site.origin, '/index.html', {
+      standIn: { role: HOME },
+      init: () => localStorage.setItem('avatarPlayer.v2', JSON.stringify({ owned: { archer: true }, score: { archer: 4 } })),
+    });
+    opened.push(o);
+    const { page } = o;
+    await page.setViewportSize({ width: 640, height: 360 });
+    const label = page.locator('.loot-float.levelup');
+    await label.waitFor({ timeout: 30_000 });
+    expect(await label.textContent()).toBe('Level Up! · Lv 2');
+    const kills = () =>
+      page.evaluate(() => (JSON.parse(localStorage.getItem('avatarPlayer.v2') ?? '{}') as { score?: { archer?: number } }).score?.archer);
+    expect(await kills()).toBeGreaterThanOrEqual(5);
+    await label.waitFor({ state: 'detached', timeout: 4000 });
     expect(o.foreign).toEqual([]);
     expect(o.errors).toEqual([]);
     expect(await page.evaluate(() => window.__csp)).toEqual([]);

@@ -6,11 +6,11 @@ import * as THREE from 'three';
 import { archer } from '../../src/champions/archer';
 import { bus } from '../../src/companionBus';
 import { createFrameLoop } from '../../src/loop';
-import { S } from '../../src/scene';
-import { installSimScene, projectileMaterial, type SceneUnit } from '../../src/simScene';
+import { frameHooks, S } from '../../src/scene';
+import { installSimScene, type SceneUnit } from '../../src/simScene';
 import { createRenderer, fitStage, renderer, renderStage, scene } from '../../src/stage';
-import type { Role } from '../../src/sim';
-import { B } from '../../src/world';
+import { updateUnitAI, type Role } from '../../src/sim';
+import { B, PROJ_DIR } from '../../src/world';
 
 declare global {
   interface Window {
@@ -33,6 +33,9 @@ const score = Number(q.get('score') ?? 0);
 const fit = () => fitStage(innerWidth, innerHeight, devicePixelRatio);
 createRenderer(document.getElementById('stage') ?? document.body, innerWidth, innerHeight, devicePixelRatio);
 fit();
+
+const arrow = new THREE.TextureLoader().load(`${PROJ_DIR}arrow.png`);
+arrow.colorSpace = THREE.SRGBColorSpace;
 
 const plays: Role[] = [];
 const units: SceneUnit[] = [];
@@ -57,7 +60,7 @@ for (let i = 0; i < count; i++) {
     farCost: 8,
     element: { name: 'Nature', color: 0x46d160 },
     projAngle: 0,
-    projMat: projectileMaterial('arrow'),
+    projMat: new THREE.MeshBasicMaterial({ map: arrow, transparent: true, depthWrite: false }),
   });
 }
 
@@ -66,6 +69,9 @@ const drawn = () => scene.children.map((c) => (c instanceof THREE.Mesh ? c.geome
 bus.on((type, detail) => void events.push({ type, detail, drawn: drawn() }));
 
 const game = installSimScene({ units });
+frameHooks.add('units', (dt) => {
+  for (const u of units.slice()) updateUnitAI(game.sim, u, dt);
+});
 window.__combat = { sim: game.sim, scene, renderer: () => renderer, plays, events };
 addEventListener('resize', fit);
 // Stands in for the cursor feed: the user never goes idle here.

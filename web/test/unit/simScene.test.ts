@@ -5,6 +5,8 @@ import { S } from '../../src/scene';
 import { installSimScene, type SceneUnit, type SimScene } from '../../src/simScene';
 import { B, setView } from '../../src/world';
 import { makeUnit, seeded } from '../../src/sim/testing';
+import { updateUnitAI } from '../../src/sim';
+import { frameHooks } from '../../src/scene';
 import { bus } from '../../src/companionBus';
 
 // A real three.js scene graph without WebGL: one archer at the centre of a
@@ -14,6 +16,7 @@ let root: THREE.Group;
 let disposed: THREE.Material[];
 let labels: string[];
 let ss: (SimScene & { uninstall(): void }) | null = null;
+let offAi: (() => void) | null = null;
 const saved = { ...S };
 
 function unit(over: Partial<SceneUnit> = {}): SceneUnit {
@@ -27,6 +30,11 @@ function install(units: SceneUnit[]): SimScene {
     rand: seeded(7),
     label: (text) => labels.push(text),
     glowTexture: () => new THREE.Texture(),
+  });
+  const { sim } = ss;
+  // The units' own frame slot runs the AI, as the page's units do.
+  offAi = frameHooks.add('units', (dt) => {
+    for (const u of units.slice()) updateUnitAI(sim, u, dt);
   });
   return ss;
 }
@@ -51,6 +59,8 @@ beforeEach(() => {
 afterEach(() => {
   ss?.uninstall();
   ss = null;
+  offAi?.();
+  offAi = null;
   vi.restoreAllMocks();
   Object.assign(S, saved);
 });
@@ -74,7 +84,8 @@ describe('the scene side of a fight', () => {
         }
         // Every mesh stands where its record is, after the whole frame.
         expect(m.parent).toBe(root);
-        expect(m.position.toArray()).toEqual([obj.position.x, obj.position.y, obj.position.z]);
+        const p = (obj as { position: { x: number; y: number; z: number } }).position;
+        expect(m.position.toArray()).toEqual([p.x, p.y, p.z]);
       }
     };
     for (let i = 0; i < 60 * 30 && u.score < 6; i++) frame();
@@ -103,7 +114,7 @@ describe('the scene side of a fight', () => {
     expect(owned.every((m) => disposed.includes(m))).toBe(true);
   });
 
-  it('keeps a departed unit’s projectile material until its last projectile is gone', () => {
+  it('frees a departed unit’s projectile material once its last projectile is gone', () => {
     const u = unit();
     const units = [u];
     const s = install(units).sim;
