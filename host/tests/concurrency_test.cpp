@@ -16,10 +16,12 @@ TEST_F(HostTest, WatchLoopCommandsAndRebuildsRunTogether) {
   WatchLoop watch(host);
   watch.start();
   std::atomic<bool> done{false};
+  // The loop outlives the pages: a page may be waiting on a posted hotkey task.
+  std::atomic<bool> loop_done{false};
 
   std::thread event_loop([&] {
     fake.become_loop_thread();
-    for (int i = 0; !done; ++i) {
+    for (int i = 0; !loop_done; ++i) {
       if (i % 50 == 0) {
         // Monitors come and go while everything else runs.
         if (i % 100 == 0) {
@@ -67,6 +69,7 @@ TEST_F(HostTest, WatchLoopCommandsAndRebuildsRunTogether) {
   done = true;
   for (std::thread* t : {&home, &satellite, &left, &cursor}) t->join();
   watch.stop();
+  loop_done = true;
   event_loop.join();
 
   EXPECT_FALSE(fake.emitted("cursor").empty());

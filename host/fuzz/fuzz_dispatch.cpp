@@ -1,0 +1,83 @@
+// Arbitrary command names and argument bytes through the bridge: nothing may
+// crash, and a rejected call must leave the state and the shell untouched.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/bridge.h"
+#include "host/hotkey_tray.h"
+#include "host/overlays.h"
+#include "host/tests/fake_platform.h"
+
+namespace {
+
+using brindlow::Host;
+using brindlow::testing::FakePlatform;
+
+struct Snapshot {
+  std::vector<brindlow::OverlayInfo> overlays;
+  std::string home_label;
+  std::optional<std::string> hide_accelerator;
+  std::map<std::string, std::vector<brindlow::HitRect>, std::less<>> hit_regions;
+  bool crossing;
+  std::vector<brindlow::Shortcut> shortcuts;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const Host& host, const FakePlatform& fake) {
+  const brindlow::AppState& s = host.state;
+  return {s.overlays.get(),    s.home_label.get(), s.hide_accelerator.get(),
+          s.hit_regions.get(), s.crossing.get(),   fake.registered_shortcuts()};
+}
+
+struct World {
+  World() {
+    fake.add_window("main");
+    fake.set_monitors({{0, 0, 1920, 1080, 1.0}, {1920, 0, 2560, 1440, 1.5}, {-1280, 0, 1280, 1024, 1.25}});
+    brindlow::rebuild_overlays(host);
+    brindlow::register_hide_hotkey(host, "CommandOrControl+Backquote");
+  }
+  FakePlatform fake;
+  Host host{fake};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static World world;
+  static const char* const kCallers[] = {"main", "overlay-1", "overlay-2", "overlay-9"};
+  if (size < 2) return 0;
+
+  // Byte 0 picks the caller; byte 1 a known command or, past the table, a
+  // name read from the input up to a NUL.
+  const std::string caller = kCallers[data[0] % 4];
+  std::size_t pos = 2;
+  std::string command;
+  if (data[1] < brindlow::kCommands.size() * 28) {
+    command = brindlow::kCommands[data[1] % brindlow::kCommands.size()];
+  } else {
+    while (pos < size && data[pos] != 0) command.push_back(static_cast<char>(data[pos++]));
+    ++pos;
+  }
+  const std::string args =
+      pos < size ? std::string(reinterpret_cast<const char*>(data + pos), size - pos) : "";
+
+  world.fake.clear_log();
+  const Snapshot before = snapshot(world.host, world.fake);
+  brindlow::CommandReply reply = brindlow::dispatch(world.host, caller, command, args);
+  if (!reply.ok) {
+    if (!(snapshot(world.host, world.fake) == before) || !world.fake.emitted().empty()) {
+      std::fprintf(stderr, "rejected call changed the state: %s %s -> %s\n", command.c_str(), args.c_str(),
+                   reply.body.c_str());
+      std::abort();
+    }
+    const bool known = std::find(brindlow::kCommands.begin(), brindlow::kCommands.end(), command) !=
+                       brindlow::kCommands.end();
+    if (known && reply.body.find(command) == std::string::npos) std::abort();  // must name the command
+  }
+  world.fake.drop_posted();
+  return 0;
+}
