@@ -2,7 +2,7 @@
 // RandR outputs DUMMY0..DUMMY15), a compositor for transparency, and a private
 // D-Bus session bus.
 import { spawn, execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -83,6 +83,7 @@ export class VirtualDesktop {
       });
     }
     d.home = join(d.dir, 'home');
+    for (const sub of ['.local/share', '.config', '.cache']) mkdirSync(join(d.home, sub), { recursive: true });
     return d;
   }
 

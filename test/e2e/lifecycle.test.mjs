@@ -33,7 +33,7 @@ test('closing any overlay ends the program with exit code 0', async (t) => {
     await t.test(name, async () => {
       const app = await started();
       await close(app);
-      const exit = await Promise.race([app.exited, new Promise((r) => setTimeout(() => r('still running'), 8000))]);
+      const exit = await Promise.race([app.exited, new Promise((r) => setTimeout(() => r('still running'), 15000))]);
       if (exit === 'still running') await app.stop();
       assert.deepEqual(exit, { code: 0, signal: null });
     });

@@ -134,7 +134,7 @@ test('the tray: Activate opens the menu on the home window, items raise their ev
 
   const menuPath = (await gdbus(['call', '--dest', name, '--object-path', '/StatusNotifierItem', '--method',
     'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'])).stdout.match(/objectpath '([^']+)'/)[1];
-  const layout = (await gdbus(['call', '--dest', name, '--object-path', menuPath, '--method', 'com.canonical.dbusmenu.GetLayout', '0', '-1', '[]'])).stdout;
+  const layout = (await gdbus(['call', '--dest', name, '--object-path', menuPath, '--method', 'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]'])).stdout;
   const idOf = (text) => {
     const m = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${text.replace(/[/]/g, '\\/')}'>`).exec(layout);
     assert.ok(m, `menu item "${text}" in ${layout}`);
