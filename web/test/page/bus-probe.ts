@@ -2,6 +2,7 @@
 // from the WebGL draw. Loaded before the scene by units-harness.html.
 
 import { bus, type BusEventName } from '../../src/companionBus';
+import { S } from '../../src/scene';
 import { renderer } from '../../src/stage';
 
 export interface BusRecord {
@@ -28,6 +29,9 @@ window.__bus = {
 bus.on((type, detail) => {
   window.__bus.events.push({ type, detail: detail === undefined ? null : JSON.parse(JSON.stringify(detail)) });
 });
+
+// `?calm`: no falling targets, so kills never change what a test reads.
+if (new URLSearchParams(location.search).has('calm')) S.spawnEnabled = false;
 
 // Frame cost: each animation-frame callback in full, and the draw inside it.
 const frames = { total: [] as number[], render: [] as number[] };

@@ -41,7 +41,7 @@ afterAll(async () => {
 const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
 
 async function openWith(save?: object): Promise<Opened> {
-  const o = await open(browser, site.origin, HARNESS_URL, {
+  const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
     standIn: { role: HOME },
     viewport: VIEW,
     storage: save ? { [SAVE_KEY]: JSON.stringify(save) } : {},
@@ -145,6 +145,8 @@ describe('champions on the rail', () => {
       color: '#46d160',
       takesMouse: false,
     });
+    // Marked once, for the start-up benchmark.
+    expect(await page.evaluate(() => performance.getEntriesByName('first-frame').length)).toBe(1);
     expect(o.errors).toEqual([]);
   });
 
@@ -164,21 +166,26 @@ describe('champions on the rail', () => {
   });
 
   it('a click opens the menu at the hit box, holding the whole window while pressed, and pins nothing', async () => {
-    const { page } = await openWith(TEAM);
+    // The wizard is not pinned: it stands in the default slot between the others.
+    const { page } = await openWith({ ...TEAM, pos: { archer: -2, rogue: 2 }, placed: { archer: true, rogue: true } });
     const wizard = (await hitBoxes(page))[1]!;
     await clearEvents(page);
     const at = centre(wizard);
     await page.mouse.move(at.x, at.y);
     await page.mouse.down();
-    expect(await lastRegions(page)).toContainEqual({ x: 0, y: 0, w: VIEW.width, h: VIEW.height });
+    const whole = { x: 0, y: 0, w: VIEW.width, h: VIEW.height };
+    expect(await lastRegions(page)).toContainEqual(whole);
+    // The one-second region refresh must not shrink it back while the button is held.
+    await page.waitForTimeout(1300);
+    expect(await lastRegions(page)).toContainEqual(whole);
     await page.mouse.up();
 
     expect((await events(page, 'open-menu')).map((e) => e.detail)).toEqual([{ champion: 'wizard', rect: wizard }]);
     expect(await page.evaluate(() => window.__bus.activeChampion())).toBe('wizard');
     await frames(page, 2);
     expect(await lastRegions(page)).toEqual(await hitBoxes(page));
-    // A click writes no save: the seeded one is still there as it was.
-    expect(await stored(page)).toEqual(TEAM);
+    // A click writes no save.
+    expect((await stored(page)).placed).toEqual({ archer: true, rogue: true });
   });
 
   it('a drag moves and pins the champion, and it stands there again after a reload', async () => {
