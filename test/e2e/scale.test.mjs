@@ -1,0 +1,42 @@
+// A monitor with scale factor 2: the overlay still covers it in physical
+// pixels while its page works in CSS pixels.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
+import { Harness } from './harness.mjs';
+
+let desk;
+let app;
+
+before(async () => {
+  desk = await VirtualDesktop.start();
+  await desk.layout([{ w: 800, h: 480 }]);
+  app = await Harness.start(desk, { env: { GDK_SCALE: '2' } });
+  await app.pageReady('main');
+});
+
+after(async () => {
+  await app?.stop();
+  await desk?.stop();
+});
+
+test('the page gets the cursor and reports regions in CSS pixels', async () => {
+  const win = await waitFor('the overlay', async () => (await app.windows()).find((w) => w.label === 'main' && w.mapped));
+  assert.deepEqual([win.x, win.y, win.width, win.height], [0, 0, 800, 480]);
+  assert.deepEqual(await app.eval('main', '[innerWidth, innerHeight, devicePixelRatio]'), [400, 240, 2]);
+
+  await desk.x('xdotool', ['mousemove', '300', '100']);
+  await sleep(100);
+  const seen = await app.eval('main', `new Promise((resolve) => {
+    const off = window.brindlowBridge.listen('cursor', (p) => { off(); resolve(p); });
+  })`);
+  assert.deepEqual(seen, [150, 50, 'main']);
+
+  // A region at CSS (140, 40) 20 x 20 covers physical (280..320, 80..120).
+  const from = app.mark();
+  await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 140, y: 40, w: 20, h: 20 }] })");
+  await app.expectLine('capture over the region', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === false, { from });
+  const from2 = app.mark();
+  await desk.x('xdotool', ['mousemove', '340', '100']);
+  await app.expectLine('pass-through beside it', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === true, { from: from2 });
+});
