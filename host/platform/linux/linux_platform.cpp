@@ -253,6 +253,26 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* ev, gpointer d) {
+  auto* sd = static_cast<SignalData*>(d);
+  if (auto w = sd->impl->find(sd->label)) {
+    // GDK reports a toplevel's configure in root coordinates.
+    const int s = std::max(1, gtk_widget_get_scale_factor(widget));
+    std::lock_guard lock(w->geometry_mutex);
+    w->scale = s;
+    w->position = PhysicalPosition{ev->x * s, ev->y * s};
+  }
+  return FALSE;
+}
+
+void on_scale_changed(GtkWidget* widget, GParamSpec*, gpointer d) {
+  auto* sd = static_cast<SignalData*>(d);
+  if (auto w = sd->impl->find(sd->label)) {
+    std::lock_guard lock(w->geometry_mutex);
+    w->scale = std::max(1, gtk_widget_get_scale_factor(widget));
+  }
+}
+
 gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
   webkit_permission_request_deny(request);
   return TRUE;
@@ -384,6 +404,10 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                    }),
                    data);
 
+  w->scale = scale_of(*w);
+  g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), data);
+  g_signal_connect(w->window, "notify::scale-factor", G_CALLBACK(on_scale_changed), data);
+
   // Overlays start click-through.
   w->ignore_mouse = true;
   apply_input_shape(*w);
@@ -449,6 +473,10 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   if (!display || !GDK_IS_X11_DISPLAY(display))
     return Result<int>::failure("the display is not an X11 display");
   im.display = display;
+  {
+    std::lock_guard lock(im.pointer_mutex);
+    im.pointer_display = XOpenDisplay(DisplayString(gdk_x11_display_get_xdisplay(display)));
+  }
   g_set_prgname("brindlow");
   g_set_application_name(config.product_name.empty() ? "Brindlow" : config.product_name.c_str());
   if (config.default_icon && config.default_icon->width > 0 &&
@@ -508,6 +536,11 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.tray.reset();
   im.hotkeys.reset();
+  {
+    std::lock_guard lock(im.pointer_mutex);
+    if (im.pointer_display) XCloseDisplay(im.pointer_display);
+    im.pointer_display = nullptr;
+  }
   std::vector<std::shared_ptr<OverlayWindow>> left;
   {
     std::lock_guard lock(im.windows_mutex);
@@ -633,25 +666,24 @@ Status LinuxPlatform::destroy_window(std::string_view label) {
 }
 
 Result<double> LinuxPlatform::scale_factor(std::string_view label) {
-  Result<double> result = Result<double>::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    auto w = impl_->find(label);
-    result = w && w->window ? Result<double>::of(impl_->scale_of(*w))
-                            : Result<double>::failure(no_window(label).error);
-  });
-  return result;
+  auto w = impl_->find(label);
+  if (!w) return Result<double>::failure(no_window(label).error);
+  std::lock_guard lock(w->geometry_mutex);
+  return Result<double>::of(w->scale);
 }
 
 Result<PhysicalPosition> LinuxPlatform::outer_position(std::string_view label) {
   using R = Result<PhysicalPosition>;
+  auto w = impl_->find(label);
+  if (!w) return R::failure(no_window(label).error);
+  {
+    std::lock_guard lock(w->geometry_mutex);
+    if (w->position) return R::of(*w->position);
+  }
+  // Not configured yet: ask the server.
   R result = R::failure("the event loop has stopped");
   impl_->run_on_main([&] {
-    auto w = impl_->find(label);
-    if (!w || !w->window) {
-      result = R::failure(no_window(label).error);
-      return;
-    }
-    GdkWindow* gw = gtk_widget_get_window(w->window);
+    GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
     if (!gw) {
       result = R::failure("the window is not realized");
       return;
@@ -747,42 +779,37 @@ Result<std::optional<Monitor>> LinuxPlatform::current_monitor(std::string_view l
   return result;
 }
 
-namespace {
-
-// Root coordinates are physical pixels already.
-bool query_pointer(GdkDisplay* display, int& x, int& y, unsigned& mask) {
-  Display* dpy = gdk_x11_display_get_xdisplay(display);
-  ::Window root_return = 0, child = 0;
-  int wx = 0, wy = 0;
-  return XQueryPointer(dpy, DefaultRootWindow(dpy), &root_return, &child, &x, &y, &wx, &wy, &mask) == True;
+// Root coordinates are physical pixels already. The watch loop asks every
+// tick; its own X connection spares it a wait for the main thread.
+bool LinuxPlatform::Impl::query_pointer(int& x, int& y, unsigned& mask) {
+  auto ask = [&](Display* dpy) {
+    ::Window root_return = 0, child = 0;
+    int wx = 0, wy = 0;
+    return XQueryPointer(dpy, DefaultRootWindow(dpy), &root_return, &child, &x, &y, &wx, &wy, &mask) == True;
+  };
+  {
+    std::lock_guard lock(pointer_mutex);
+    if (pointer_display) return ask(pointer_display);
+  }
+  bool ok = false;
+  if (!run_on_main([&] { ok = ask(gdk_x11_display_get_xdisplay(display)); })) return false;
+  return ok;
 }
-
-}  // namespace
 
 Result<CursorPosition> LinuxPlatform::cursor_position() {
   using R = Result<CursorPosition>;
-  R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    int x = 0, y = 0;
-    unsigned mask = 0;
-    result = query_pointer(impl_->display, x, y, mask) ? R::of(CursorPosition{double(x), double(y)})
-                                                       : R::failure("the pointer is on another screen");
-  });
-  return result;
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  if (!impl_->query_pointer(x, y, mask)) return R::failure("cannot read the pointer");
+  return R::of(CursorPosition{double(x), double(y)});
 }
 
 Result<bool> LinuxPlatform::any_mouse_button_down() {
-  using R = Result<bool>;
-  R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    int x = 0, y = 0;
-    unsigned mask = 0;
-    // Buttons 4 and 5 are the wheel; they are never held.
-    result = query_pointer(impl_->display, x, y, mask)
-                 ? R::of((mask & (Button1Mask | Button2Mask | Button3Mask)) != 0)
-                 : R::failure("the pointer is on another screen");
-  });
-  return result;
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  if (!impl_->query_pointer(x, y, mask)) return Result<bool>::failure("cannot read the pointer");
+  // Buttons 4 and 5 are the wheel; they are never held.
+  return Result<bool>::of((mask & (Button1Mask | Button2Mask | Button3Mask)) != 0);
 }
 
 Status LinuxPlatform::emit_to(std::string_view label, std::string_view event, std::string_view payload_json) {

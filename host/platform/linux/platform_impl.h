@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,11 @@ struct OverlayWindow {
   WebKitUserContentManager* content = nullptr;
   void* signal_data = nullptr;
   bool ignore_mouse = true;
+  // Kept up to date from the main thread so the watch loop can read them
+  // without waiting for it.
+  std::mutex geometry_mutex;
+  std::optional<PhysicalPosition> position;  // physical, root coordinates
+  int scale = 1;
 };
 
 // Serves bridge commands off the main thread: a handler may wait on the main
@@ -74,6 +80,10 @@ struct LinuxPlatform::Impl {
   std::mutex windows_mutex;  // guards the map; GTK objects are main-thread only
   std::map<std::string, std::shared_ptr<OverlayWindow>, std::less<>> windows;
 
+  // A connection of our own for pointer queries from any thread.
+  std::mutex pointer_mutex;
+  struct _XDisplay* pointer_display = nullptr;
+
   std::unique_ptr<X11Hotkeys> hotkeys;
   std::unique_ptr<SniTray> tray;
   CommandWorker commands;
@@ -91,6 +101,7 @@ struct LinuxPlatform::Impl {
   void destroy_main(const std::shared_ptr<OverlayWindow>& w);
   void emit_main(const std::shared_ptr<OverlayWindow>& w, const std::string& script);
   void request_close(const std::string& label);
+  bool query_pointer(int& x, int& y, unsigned& mask);
   void serve_command(CommandWorker::Job& job);
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
