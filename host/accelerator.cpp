@@ -49,16 +49,22 @@ bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
+std::string with_prefix(std::string_view prefix, char ch) {
+  std::string code(prefix);
+  code.push_back(ch);
+  return code;
+}
+
 std::optional<std::string> key_code_of(const std::string& t) {
-  if (t.size() == 1 && t[0] >= 'A' && t[0] <= 'Z') return std::string("Key") + t[0];
-  if (t.size() == 4 && t.starts_with("KEY") && t[3] >= 'A' && t[3] <= 'Z') return std::string("Key") + t[3];
-  if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') return std::string("Digit") + t[0];
+  if (t.size() == 1 && t[0] >= 'A' && t[0] <= 'Z') return with_prefix("Key", t[0]);
+  if (t.size() == 4 && t.starts_with("KEY") && t[3] >= 'A' && t[3] <= 'Z') return with_prefix("Key", t[3]);
+  if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') return with_prefix("Digit", t[0]);
   if (t.size() == 6 && t.starts_with("DIGIT") && t[5] >= '0' && t[5] <= '9')
-    return std::string("Digit") + t[5];
+    return with_prefix("Digit", t[5]);
   if (t.size() >= 2 && t.size() <= 3 && t[0] == 'F' && all_digits(std::string_view(t).substr(1)) &&
       t[1] != '0') {
     int n = std::stoi(t.substr(1));
-    if (n >= 1 && n <= 24) return "F" + std::to_string(n);
+    if (n >= 1 && n <= 24) return t;  // already "F" and digits without a leading zero
   }
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 46> kNamed{{
       {"BACKQUOTE", "Backquote"},
