@@ -3,13 +3,14 @@
 // `speed` (gameSpeed) and `units` (how many); `score` seeds their kills.
 
 import * as THREE from 'three';
-import { archer } from '../../src/champions/archer';
+import { CHAMPION_IDS, roster } from '../../src/champions/roster';
 import { bus } from '../../src/companionBus';
 import { createFrameLoop } from '../../src/loop';
 import { frameHooks, S } from '../../src/scene';
 import { installSimScene, type SceneUnit } from '../../src/simScene';
 import { createRenderer, fitStage, renderer, renderStage, scene } from '../../src/stage';
 import { updateUnitAI, type Role } from '../../src/sim';
+import { rollTempo } from '../../src/timing';
 import { B, PROJ_DIR } from '../../src/world';
 
 declare global {
@@ -46,11 +47,14 @@ for (let i = 0; i < count; i++) {
   const x = count > 1 ? ((i / (count - 1)) * 2 - 1) * B.halfW * 0.6 : 0;
   object.position.set(x, B.floorY + 0.05, 0);
   scene.add(object);
+  const id = CHAMPION_IDS[i % CHAMPION_IDS.length]!;
+  const M = roster[id];
   units.push({
-    id: (['archer', 'mage', 'wizard', 'rogue'] as const)[i % 4]!,
-    M: archer,
+    id,
+    M,
     champ: { object, play: (role) => void plays.push(role) },
-    tempo: 1,
+    // The first unit keeps tempo 1 so a test's timing doesn't hang on a roll.
+    tempo: i === 0 ? 1 : rollTempo(M.tempo),
     curH: 0.28,
     aiState: 'idle',
     aiTimer: 0,
@@ -58,7 +62,7 @@ for (let i = 0; i < count; i++) {
     score,
     mana: 100,
     farCost: 8,
-    element: { name: 'Nature', color: 0x46d160 },
+    element: { ...M.element },
     projAngle: 0,
     projMat: new THREE.MeshBasicMaterial({ map: arrow, transparent: true, depthWrite: false }),
   });
