@@ -146,6 +146,8 @@ const dragging = new Set<Unit>();
 const hitBoxes = new WeakMap<Unit, BoxLike>();
 // Last values written to each element's style, so a settled unit costs no style work.
 const written = new WeakMap<HTMLElement, Record<string, string>>();
+// Each stat-bar group's mana fill, found without a query every frame.
+const manaFills = new WeakMap<HTMLElement, HTMLElement>();
 
 function setStyle(el: HTMLElement, prop: string, value: string): void {
   let w = written.get(el);
@@ -220,7 +222,7 @@ export function placeBar(u: Unit): void {
 export function updateBar(u: Unit): void {
   const fill = manaFill(u.mana, maxMana(u));
   setStyle(u.barEl, '--c', hexColor(u.element.color));
-  const manaEl = u.barEl.querySelector<HTMLElement>('.sb-mana .sb-fill');
+  const manaEl = manaFills.get(u.barEl);
   if (manaEl) setStyle(manaEl, 'width', `${fill.pct}%`);
   u.barEl.classList.toggle('empty', fill.empty);
 }
@@ -249,7 +251,9 @@ function makeBars(): HTMLElement {
   const zzz = document.createElement('div');
   zzz.className = 'sb-zzz';
   zzz.textContent = 'z';
-  group.append(bar('mana', 'Mana'), bar('health', 'Health'), chips, zzz);
+  const mana = bar('mana', 'Mana');
+  manaFills.set(group, mana.firstElementChild as HTMLElement);
+  group.append(mana, bar('health', 'Health'), chips, zzz);
   document.body.appendChild(group);
   return group;
 }

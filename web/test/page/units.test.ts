@@ -92,6 +92,7 @@ const centre = (b: Box) => ({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
 // Pinned slots keep the champions apart while there is no ribbon to stand on.
 const TEAM = {
   owned: { rogue: true, archer: true, wizard: true },
+  hideHotkey: 'Control+Shift+H',
   pos: { archer: -2, wizard: 0, rogue: 2 },
   placed: { archer: true, wizard: true, rogue: true },
   score: { archer: 12, wizard: 3 },
@@ -145,6 +146,10 @@ describe('champions on the rail', () => {
       color: '#46d160',
       takesMouse: false,
     });
+    // The saved binding replaces the host's default.
+    expect(await page.evaluate(() => window.__bridge.calls.filter((c) => c.command === 'set_hide_shortcut'))).toEqual([
+      { command: 'set_hide_shortcut', args: { accelerator: 'Control+Shift+H' } },
+    ]);
     // Marked once, for the start-up benchmark.
     expect(await page.evaluate(() => performance.getEntriesByName('first-frame').length)).toBe(1);
     expect(o.errors).toEqual([]);
@@ -252,7 +257,7 @@ describe('champions on the rail', () => {
     const archer = (await hitBoxes(page))[0]!;
     const at = centre(archer);
     await page.evaluate(([x, y]) => window.__bridge.fire('cursor', [x, y, 'main']), [at.x, at.y]);
-    await frames(page, 60);
+    await frames(page, 30);
     const grown = (await hitBoxes(page))[0]!.h;
     expect(grown).toBeCloseTo((1 / 5.0448) * VIEW.height, 0);
     // Another window's feed changes nothing; the off-window mark lets go.
@@ -260,8 +265,40 @@ describe('champions on the rail', () => {
     await frames(page, 30);
     expect((await hitBoxes(page))[0]!.h).toBeCloseTo(grown, 0);
     await page.evaluate(() => window.__bridge.fire('cursor', [-100000, -100000, 'main']));
-    await frames(page, 60);
+    await frames(page, 30);
     expect((await hitBoxes(page))[0]!.h).toBe(70);
+  });
+
+  it('a size setting from the menu eases the champions to it and is saved; a bad one changes nothing', async () => {
+    const { page } = await openWith(TEAM);
+    await page.evaluate(() => window.__bus.emit('setting', { key: 'idleSize', value: 90 }));
+    await frames(page, 30);
+    expect((await hitBoxes(page))[0]!.h).toBeCloseTo((0.8 / 5.0448) * VIEW.height, 0); // clamped to 0.8
+    expect((await stored(page)).idleSize).toBe(0.8);
+    await page.evaluate(() => window.__bus.emit('setting', { key: 'hideHotkey', value: '' }));
+    expect((await stored(page)).hideHotkey).toBe('Control+Shift+H');
+    expect(await page.evaluate(() => window.__bridge.calls.filter((c) => c.command === 'set_hide_shortcut').length)).toBe(1);
+  });
+
+  it('a champion whose model is missing stops the deploy there with "deploy failed"', async () => {
+    const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
+      standIn: { role: HOME },
+      viewport: VIEW,
+      storage: { [SAVE_KEY]: JSON.stringify(TEAM) },
+      init: () => {
+        const fetch0 = window.fetch.bind(window);
+        window.fetch = (input, init) =>
+          String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
+            ? Promise.resolve(new Response('', { status: 404 }))
+            : fetch0(input, init);
+      },
+    });
+    opened.push(o);
+    await until(o.page, () => document.querySelectorAll('.hit').length === 1);
+    await o.page.waitForTimeout(500);
+    expect(o.errors.filter((e) => e.startsWith('deploy failed'))).toHaveLength(1);
+    expect(await hitBoxes(o.page)).toHaveLength(1); // the archer; the rogue after the wizard never mounts
+    expect(await events(o.page, 'roster-state')).toEqual([]);
   });
 
   it('an unlock deploys the newcomer, makes it active, saves it as owned and reports the roster', async () => {
