@@ -4,7 +4,7 @@
 
 import { startHooks } from './scene';
 import { burst, chestPos, updateUnitAI } from './sim';
-import { installSimScene, type SimScene } from './simScene';
+import { installSimScene } from './simScene';
 import { connectUnits, save, setSleeping, units, updateBar, type Unit } from './unitsScene';
 
 /** What the HUD lends the game; no-ops until the HUD connects. */
@@ -22,8 +22,6 @@ export function connectCombatHud(link: Partial<CombatHudLink>): void {
   Object.assign(hud, link);
 }
 
-export let game: SimScene | null = null;
-
 startHooks.add('bus', () => {
   const g = installSimScene({
     units,
@@ -33,7 +31,6 @@ startHooks.add('bus', () => {
     renderGroupRibbon: () => hud.renderGroupRibbon(),
     peek: () => hud.peek(),
   });
-  game = g;
   connectUnits({
     aiStep: (u, dt) => updateUnitAI(g.sim, u, dt),
     burst: (u, color) => burst(g.sim, chestPos(u), color),
