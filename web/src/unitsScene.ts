@@ -117,6 +117,8 @@ export interface UnitLink {
   landed(u: Unit): void;
   /** The last unit left this window. */
   emptied(): void;
+  /** A removed unit's projectile material may go (its projectiles may still fly). */
+  releaseProjMat(u: Unit): void;
 }
 
 const link: UnitLink = {
@@ -126,6 +128,9 @@ const link: UnitLink = {
   landed() {},
   emptied() {
     travel.adventureShown = false;
+  },
+  releaseProjMat(u) {
+    u.projMat.dispose();
   },
 };
 
@@ -367,7 +372,7 @@ export function removeUnit(u: Unit): void {
     writer?.remember(u);
     units.splice(i, 1);
   }
-  u.projMat.dispose();
+  link.releaseProjMat(u);
   u.hitEl.remove();
   u.barEl.remove();
   hud.renderRibbon();
