@@ -2,7 +2,7 @@
 // from the WebGL draw. Loaded before the scene by units-harness.html.
 
 import { bus, type BusEventName } from '../../src/companionBus';
-import { S } from '../../src/scene';
+import { frameHooks, S } from '../../src/scene';
 import { renderer } from '../../src/stage';
 
 export interface BusRecord {
@@ -17,7 +17,7 @@ declare global {
       emit(type: string, detail?: unknown): void;
       activeChampion(): string;
     };
-    __frames: { total: number[]; render: number[] };
+    __frames: { total: number[]; render: number[]; units: number[] };
   }
 }
 
@@ -34,8 +34,12 @@ bus.on((type, detail) => {
 if (new URLSearchParams(location.search).has('calm')) S.spawnEnabled = false;
 
 // Frame cost: each animation-frame callback in full, and the draw inside it.
-const frames = { total: [] as number[], render: [] as number[] };
+const frames = { total: [] as number[], render: [] as number[], units: [] as number[] };
 window.__frames = frames;
+// Registered before the scene's own hooks, so these two bracket the units' slot.
+let unitsFrom = 0;
+frameHooks.add('units', () => void (unitsFrom = performance.now()));
+frameHooks.add('ribbon', () => void frames.units.push(performance.now() - unitsFrom));
 const raf = window.requestAnimationFrame.bind(window);
 let wrapped: unknown = null;
 let renderMs = 0;

@@ -46,6 +46,7 @@ const metrics = async () => {
 await page.evaluate(() => {
   window.__frames.total.length = 0;
   window.__frames.render.length = 0;
+  window.__frames.units.length = 0;
 });
 const m0 = await metrics();
 const end = Date.now() + SECONDS * 1000;
@@ -55,7 +56,7 @@ for (let i = 0; Date.now() < end; i++) {
   await page.waitForTimeout(500);
 }
 const m1 = await metrics();
-const { total, render } = await page.evaluate(() => window.__frames);
+const { total, render, units } = await page.evaluate(() => window.__frames);
 
 const own = total.map((t, i) => t - (render[i] ?? 0)).sort((a, b) => a - b);
 const q = (f: number) => own[Math.min(own.length - 1, Math.floor(f * own.length))]!.toFixed(3);
@@ -63,6 +64,7 @@ const mean = (xs: number[]) => xs.reduce((a, b) => a + b, 0) / xs.length;
 const n = own.length;
 console.log(`${n} frames in ${SECONDS} s at ${VIEW.width}x${VIEW.height}, four champions`);
 console.log(`scene script per frame (frame callback minus draw): mean ${mean(own).toFixed(3)} ms, median ${q(0.5)} ms, p95 ${q(0.95)} ms, max ${q(1)} ms`);
+console.log(`of which the units' slot (AI, animation, hover, hit box, bars): mean ${mean(units).toFixed(3)} ms`);
 console.log(`style + layout per frame: ${(((m1.style - m0.style + m1.layout - m0.layout) * 1000) / n).toFixed(3)} ms`);
 console.log(`WebGL draw per frame (software GL, for scale): mean ${mean(render).toFixed(3)} ms`);
 if (SHOT) await page.screenshot({ path: SHOT });
