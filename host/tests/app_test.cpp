@@ -52,13 +52,17 @@ TEST(RunHost, RetiringASatelliteKeepsTheProgramRunning) {
   std::thread user;
   fake.set_script([&](FakePlatform& f) {
     user = std::thread([&f] {
-      // Let the watch loop take its first display signature, then unplug.
-      std::this_thread::sleep_for(WatchLoop::kPeriod * (WatchLoop::kDisplayCheckEvery + 10));
+      // Unplug once the watch loop has taken its first display signature
+      // (the setup's rebuild was the first query).
+      auto wait_until = [](auto done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      };
+      wait_until([&f] { return f.monitor_queries() >= 2; });
       f.set_monitors({mon(0, 0)});
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-      while (f.destroyed().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      wait_until([&f] { return !f.destroyed().empty(); });
       EXPECT_EQ(f.destroyed(), std::vector<std::string>{"overlay-1"});
       EXPECT_FALSE(f.exit_code());
       f.request_exit(3);

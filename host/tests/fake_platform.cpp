@@ -196,6 +196,10 @@ std::optional<int> FakePlatform::exit_code() const {
   std::lock_guard lock(mutex_);
   return exit_code_;
 }
+int FakePlatform::monitor_queries() const {
+  std::lock_guard lock(mutex_);
+  return monitor_queries_;
+}
 std::optional<ShellConfig> FakePlatform::config() const {
   std::lock_guard lock(mutex_);
   return config_;
@@ -218,7 +222,7 @@ Result<int> FakePlatform::run(const ShellConfig& config, ShellHooks hooks) {
   while (!exit_code_) {
     if (tasks_.empty()) {
       // A test that never asks to exit fails instead of hanging.
-      if (!cv_.wait_for(lock, std::chrono::seconds(10), [&] { return exit_code_ || !tasks_.empty(); })) {
+      if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return exit_code_ || !tasks_.empty(); })) {
         return Result<int>::failure("fake event loop timed out");
       }
       continue;
@@ -361,6 +365,7 @@ Result<PhysicalPosition> FakePlatform::outer_position(std::string_view label) {
 Result<std::vector<Monitor>> FakePlatform::available_monitors(std::string_view label) {
   std::lock_guard lock(mutex_);
   if (!find(label)) return Result<std::vector<Monitor>>::failure("no such window");
+  ++monitor_queries_;
   if (fail_monitors_) return Result<std::vector<Monitor>>::failure("monitor list unavailable");
   return Result<std::vector<Monitor>>::of(monitors_);
 }

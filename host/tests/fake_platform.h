@@ -88,6 +88,8 @@ class FakePlatform : public Platform {
   std::optional<TrayConfig> tray() const;
   std::optional<int> exit_code() const;
   std::optional<ShellConfig> config() const;
+  // How often the monitor list was asked for.
+  int monitor_queries() const;
 
   // --- Platform ---
   Result<int> run(const ShellConfig& config, ShellHooks hooks) override;
@@ -125,6 +127,7 @@ class FakePlatform : public Platform {
   std::vector<Monitor> monitors_;
   std::optional<Monitor> primary_;
   bool fail_monitors_ = false;
+  int monitor_queries_ = 0;
   std::optional<Monitor> current_monitor_;
   std::map<std::string, std::string, std::less<>> create_errors_;
   std::map<std::string, bool, std::less<>> position_fails_;
