@@ -269,6 +269,30 @@ describe('champions on the rail', () => {
     expect((await hitBoxes(page))[0]!.h).toBe(70);
   });
 
+  it('unpinned champions stand over their nameplates; the recall puts every one there and pins it', async () => {
+    // The wizard is not pinned; the rogue has no nameplate.
+    const { page } = await openWith({ ...TEAM, pos: { archer: -2, rogue: 2 }, placed: { archer: true, rogue: true } });
+    const before = await hitBoxes(page);
+    await page.evaluate(() => window.__units.setPlates({ archer: { left: 100, width: 80 }, wizard: { left: 500, width: 60 } }));
+    // A change of ribbon side re-seats the automatic champions.
+    await page.evaluate(() => window.__bus.emit('setting', { key: 'ribbonSide', value: 'top' }));
+    let boxes = await hitBoxes(page);
+    expect(centre(boxes[1]!).x).toBeCloseTo(530, 0);
+    expect(boxes[0]).toEqual(before[0]);
+    expect(boxes[2]).toEqual(before[2]);
+    expect((await stored(page)).ribbonSide).toBe('right');
+    await frames(page, 2);
+    expect(await lastRegions(page)).toEqual(boxes);
+
+    await page.evaluate(() => window.__units.recallToNameplates());
+    boxes = await hitBoxes(page);
+    expect(centre(boxes[0]!).x).toBeCloseTo(140, 0);
+    expect(boxes[2]).toEqual(before[2]); // no nameplate: it stays where it was
+    const save = await stored(page);
+    expect(save.placed).toEqual({ archer: true, wizard: true, rogue: true });
+    expect(save.pos!.rogue).toBe(2);
+  });
+
   it('a size setting from the menu eases the champions to it and is saved; a bad one changes nothing', async () => {
     const { page } = await openWith(TEAM);
     await page.evaluate(() => window.__bus.emit('setting', { key: 'idleSize', value: 90 }));
