@@ -76,7 +76,8 @@ class RepeatedRectKeys {
         if (frames_.empty() || !frames_.back().is_object || !parsed.is_string()) break;
         Frame& top = frames_.back();
         top.key = parsed.get<std::string>();
-        if (!top.keys.insert(top.key).second && in_region_rect()) found_ = true;
+        const bool coordinate = top.key == "x" || top.key == "y" || top.key == "w" || top.key == "h";
+        if (!top.keys.insert(top.key).second && coordinate && in_region_rect()) found_ = true;
         break;
       }
       case E::value:

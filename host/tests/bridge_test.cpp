@@ -68,6 +68,7 @@ TEST_F(Bridge, RectangleFormsAreEquivalent) {
       {R"({"regions":[[10,20,30,40]]})", {{10, 20, 30, 40}}},
       {R"({"regions":[{"h":40,"w":30,"y":20,"x":10,"label":"rogue"}]})", {{10, 20, 30, 40}}},
       {R"({"regions":[[0.5,-1,0,-2e3],{"x":1,"y":2,"w":3,"h":4}]})", {{0.5, -1, 0, -2000}, {1, 2, 3, 4}}},
+      {R"({"regions":[{"x":1,"y":2,"w":3,"h":4,"note":1,"note":2}]})", {{1, 2, 3, 4}}},
       {R"({"regions":[]})", {}},
   };
   for (const auto& [args, want] : cases) {
@@ -96,7 +97,9 @@ TEST_F(Bridge, AnswersOfTheRemainingCommands) {
   EXPECT_EQ(call("main", "recall").body, "null");
   EXPECT_EQ(call("overlay-1", "send_home", R"({"payload":null})").body, "null");
   EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Ctrl+K"})").body, "true");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Nope+K"})").body, "false");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Nope"), std::string::npos);
   EXPECT_EQ(call("main", "cross_drag", R"({"dir":"left","payload":{},"entryFracY":1})").body, "false");
 }
 
