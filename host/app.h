@@ -30,10 +30,6 @@ int run_host(Platform& platform, AssetProvider assets);
 // The 32x32 RGBA icon drawn by our code (orange field, dark play triangle).
 RgbaImage default_window_icon();
 
-}  // namespace brindlow
-
-namespace brindlow {
-
 class WatchLoop;
 struct Host;
 

@@ -52,21 +52,30 @@ class Call {
   const Json& args_;
 };
 
-// Keeps track of where the parser is, to spot a key repeated inside one of
-// the rectangle objects of `regions`. The DOM parser keeps only the last of
-// repeated keys, so they must be caught while parsing.
-class RepeatedRectKeys {
+// Arguments nested deeper than this are refused while parsing: the values are
+// later copied and written out recursively, and a page's travel state is a
+// few levels deep.
+constexpr std::size_t kMaxDepth = 256;
+
+// Follows the parser to refuse runaway nesting and to spot a coordinate
+// repeated inside one of the rectangle objects of `regions` (the DOM keeps
+// only the last of repeated keys, so this must be caught while parsing).
+class ArgumentScan {
  public:
-  bool found() const { return found_; }
+  explicit ArgumentScan(std::string_view command) : command_(command) {}
+
+  bool repeated_rect_key() const { return repeated_; }
 
   bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
     using E = Json::parse_event_t;
     switch (event) {
       case E::object_start:
-        frames_.push_back({true, {}, {}});
-        break;
       case E::array_start:
-        frames_.push_back({false, {}, {}});
+        if (frames_.size() >= kMaxDepth) {
+          throw Rejection{"invalid arguments of command `" + command_ + "`: nested deeper than " +
+                          std::to_string(kMaxDepth) + " levels"};
+        }
+        frames_.push_back({event == E::object_start, {}, {}});
         break;
       case E::object_end:
       case E::array_end:
@@ -77,7 +86,7 @@ class RepeatedRectKeys {
         Frame& top = frames_.back();
         top.key = parsed.get<std::string>();
         const bool coordinate = top.key == "x" || top.key == "y" || top.key == "w" || top.key == "h";
-        if (!top.keys.insert(top.key).second && coordinate && in_region_rect()) found_ = true;
+        if (coordinate && in_region_rect() && !top.keys.insert(top.key).second) repeated_ = true;
         break;
       }
       case E::value:
@@ -98,8 +107,9 @@ class RepeatedRectKeys {
            !frames_[1].is_object;
   }
 
+  std::string command_;
   std::vector<Frame> frames_;
-  bool found_ = false;
+  bool repeated_ = false;
 };
 
 std::optional<HitRect> rect_of(const Json& v) {
@@ -191,10 +201,8 @@ CommandReply dispatch(Host& host, const std::string& caller, const std::string& 
     return {false, "unknown command " + to_json_text(Json(command))};
   }
   try {
-    const bool wants_rects = command == "update_hit_regions";
-    RepeatedRectKeys repeated;
-    Json args = wants_rects ? Json::parse(args_json, std::ref(repeated), false)
-                            : Json::parse(args_json, nullptr, false);
+    ArgumentScan scan(command);
+    Json args = Json::parse(args_json, std::ref(scan), false);
     if (args.is_discarded()) {
       return {false, "invalid arguments of command `" + command + "`: not JSON"};
     }
@@ -202,7 +210,7 @@ CommandReply dispatch(Host& host, const std::string& caller, const std::string& 
       return {false, "invalid arguments of command `" + command + "`: expected an object"};
     }
     Call call(command, args);
-    return {true, to_json_text(run(host, caller, command, call, repeated.found()))};
+    return {true, to_json_text(run(host, caller, command, call, scan.repeated_rect_key()))};
   } catch (const Rejection& r) {
     return {false, r.text};
   } catch (const std::exception& e) {

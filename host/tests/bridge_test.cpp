@@ -55,6 +55,17 @@ TEST_F(Bridge, MalformedCallsAreRejectedAndChangeNothing) {
   }
 }
 
+TEST_F(Bridge, RunawayNestingIsRefusedInsteadOfExhaustingTheStack) {
+  auto nested = [](int depth) {
+    return R"({"payload":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  EXPECT_TRUE(call("overlay-1", "send_home", nested(200)).ok);
+  const CommandReply reply = call("overlay-1", "send_home", nested(200000));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_NE(reply.body.find("nested deeper"), std::string::npos) << reply.body;
+  EXPECT_EQ(fake.emitted().size(), 1u);
+}
+
 TEST_F(Bridge, UnknownCommandsAreRejectedByName) {
   for (const char* name : {"GET_WINDOW_CONFIG", "quit", ""}) {
     const CommandReply reply = call("main", name);
