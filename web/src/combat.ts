@@ -34,5 +34,6 @@ startHooks.add('bus', () => {
   connectUnits({
     aiStep: (u, dt) => updateUnitAI(g.sim, u, dt),
     burst: (u, color) => burst(g.sim, chestPos(u), color),
+    releaseProjMat: (u) => g.releaseProjMat(u),
   });
 });
