@@ -101,19 +101,36 @@ void CommandWorker::loop() {
 
 bool LinuxPlatform::Impl::on_main() const { return std::this_thread::get_id() == main_thread; }
 
+// Tasks from other threads share one idle source: a watch-loop tick that
+// emits to every window wakes the main loop once, not once per window.
 void LinuxPlatform::Impl::queue(std::function<void()> task) {
+  {
+    std::lock_guard lock(tasks_mutex);
+    tasks.push_back(std::move(task));
+    if (drain_scheduled) return;
+    drain_scheduled = true;
+  }
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+      [](gpointer impl) -> gboolean {
+        static_cast<Impl*>(impl)->drain();
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(task)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      this, nullptr);
   g_source_attach(source, nullptr);
   g_source_unref(source);
+}
+
+void LinuxPlatform::Impl::drain() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(tasks_mutex);
+    batch.swap(tasks);
+    drain_scheduled = false;
+  }
+  for (auto& task : batch) task();
 }
 
 bool LinuxPlatform::Impl::run_on_main(const std::function<void()>& fn) {

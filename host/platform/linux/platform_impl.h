@@ -77,6 +77,10 @@ struct LinuxPlatform::Impl {
   WebKitSettings* settings = nullptr;
   WebKitUserScript* bridge_script = nullptr;
 
+  std::mutex tasks_mutex;
+  std::deque<std::function<void()>> tasks;
+  bool drain_scheduled = false;
+
   std::mutex windows_mutex;  // guards the map; GTK objects are main-thread only
   std::map<std::string, std::shared_ptr<OverlayWindow>, std::less<>> windows;
 
@@ -90,6 +94,7 @@ struct LinuxPlatform::Impl {
 
   bool on_main() const;
   void queue(std::function<void()> task);
+  void drain();
   // Runs `fn` on the main thread and waits; false when the loop has stopped.
   bool run_on_main(const std::function<void()>& fn);
   std::shared_ptr<OverlayWindow> find(std::string_view label);

@@ -16,6 +16,25 @@ void Probe::evaluate(const std::string& label, const std::string& expression,
     done(false, "no window labelled " + label);
     return;
   }
+  // Until the page has loaded, the view holds the blank document it starts
+  // with; a test must only ever see our page.
+  if (webkit_web_view_is_loading(w->view)) {
+    struct Retry {
+      Probe* probe;
+      std::string label, expression;
+      std::function<void(bool, std::string)> done;
+    };
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 50,
+        [](gpointer data) -> gboolean {
+          auto* r = static_cast<Retry*>(data);
+          r->probe->evaluate(r->label, r->expression, std::move(r->done));
+          return G_SOURCE_REMOVE;
+        },
+        new Retry{this, label, expression, std::move(done)},
+        [](gpointer data) { delete static_cast<Retry*>(data); });
+    return;
+  }
   const std::string body = "return JSON.stringify(await (async () => (" + expression + "))());";
   auto* cb = new std::function<void(bool, std::string)>(std::move(done));
   webkit_web_view_call_async_javascript_function(
