@@ -20,6 +20,7 @@ import { createRenderer, fitStage, renderStage } from './stage';
 // The scene's parts join in through the hooks when imported.
 import './unitsScene';
 import './combat';
+import './hudScene';
 
 const REGION_REFRESH_MS = 1000;
 

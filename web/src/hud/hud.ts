@@ -44,10 +44,13 @@ export interface HudUnit extends OrderUnit, PlateUnit {
   champ: { object: { position: { x: number; y: number } } | null };
 }
 
+type HudBusEvent = 'open-menu' | 'toggle-menu' | 'open-radial';
+
 export interface HudBus {
   activeChampion: ChampionId;
   ribbonRect: Rect | null;
-  emit<K extends 'open-menu' | 'toggle-menu' | 'open-radial'>(type: K, detail: BusEvents[K]): void;
+  // Not generic, so the page's bus (generic over every event) fits.
+  emit(type: HudBusEvent, detail: BusEvents[HudBusEvent]): void;
 }
 
 export interface HudContext<U extends HudUnit = HudUnit> {

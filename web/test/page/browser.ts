@@ -94,6 +94,8 @@ export interface OpenOptions {
   init?: () => void;
   /** CSS px; 320 × 200 unless given. */
   viewport?: { width: number; height: number };
+  /** Device pixels per CSS px; 1 unless given. */
+  deviceScaleFactor?: number;
   /** Local-storage entries put in place before the first load of the tab (a reload keeps what the page wrote). */
   storage?: Record<string, string>;
 }
@@ -106,7 +108,10 @@ function seedStorage(entries: Record<string, string>): void {
 
 /** Opens `url` in a fresh context; requests to any other origin are aborted and listed. */
 export async function open(browser: Browser, origin: string, url: string, opts: OpenOptions = {}): Promise<Opened> {
-  const context = await browser.newContext({ viewport: opts.viewport ?? { width: 320, height: 200 } });
+  const context = await browser.newContext({
+    viewport: opts.viewport ?? { width: 320, height: 200 },
+    deviceScaleFactor: opts.deviceScaleFactor ?? 1,
+  });
   const foreign: string[] = [];
   await context.route('**/*', (route) => {
     const u = route.request().url();
