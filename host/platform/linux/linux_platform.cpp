@@ -380,9 +380,6 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   gtk_window_set_deletable(win, o.closable);
   gtk_window_set_accept_focus(win, o.focusable);
   gtk_window_set_focus_on_map(win, o.focused);
-  if (!o.minimizable && !o.maximizable && !o.resizable) {
-    gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
-  }
   if (o.width && o.height) {
     gtk_widget_set_size_request(w->window, static_cast<gint>(*o.width), static_cast<gint>(*o.height));
     gtk_window_resize(win, static_cast<gint>(*o.width), static_cast<gint>(*o.height));
@@ -437,6 +434,17 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   while (!page.empty() && page.front() == '/') page.erase(0, 1);
   const std::string uri = std::string(kOriginSlash) + page;
   webkit_web_view_load_uri(w->view, uri.c_str());
+  // What the window manager may offer (Motif hints); a move stays allowed so
+  // the host's own placement is never refused.
+  gtk_widget_realize(w->window);
+  if (GdkWindow* gw = gtk_widget_get_window(w->window)) {
+    unsigned functions = GDK_FUNC_MOVE;
+    if (o.resizable) functions |= GDK_FUNC_RESIZE;
+    if (o.minimizable) functions |= GDK_FUNC_MINIMIZE;
+    if (o.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+    if (o.closable) functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gw, static_cast<GdkWMFunction>(functions));
+  }
   if (o.visible) gtk_widget_show_all(w->window);
   if (o.visible && o.focused) gtk_window_present(win);
   return Status::success();
@@ -583,6 +591,11 @@ void LinuxPlatform::request_exit(int code) {
   im.exit_code = code;
   im.exit_requested = true;
   if (im.loop) g_main_loop_quit(im.loop);  // thread-safe
+  // Also from the loop itself, in case it had not started running yet.
+  if (!im.stopped)
+    im.queue([&im] {
+      if (im.loop) g_main_loop_quit(im.loop);
+    });
 }
 
 bool LinuxPlatform::on_event_loop_thread() const { return impl_->on_main(); }
