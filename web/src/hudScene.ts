@@ -10,7 +10,15 @@ import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
 import { setRegion } from './interactivity';
 import { frameHooks, IS_HOME, resizeHooks, requestRender, S, startHooks } from './scene';
 import { spawnAd } from './simScene';
-import { connectHud, placeHit, recallToNameplates, stopSaving, units, type Unit } from './unitsScene';
+import {
+  connectHud,
+  placeHit,
+  placeUnplacedOnRibbon,
+  recallToNameplates,
+  stopSaving,
+  units,
+  type Unit,
+} from './unitsScene';
 
 const wipeHooks: (() => void)[] = [];
 
@@ -95,8 +103,12 @@ startHooks.add('hud', () => {
 
   if (IS_HOME) {
     h.start();
-    // The faces arrive after the first pinning and may change the pills' heights.
-    void document.fonts?.ready.then(() => h.applyRibbonStyle());
+    // The faces arrive after the first pinning and change the pills' sizes:
+    // pin again and seat the automatic champions on the moved nameplates.
+    document.fonts?.addEventListener('loadingdone', () => {
+      h.applyRibbonStyle();
+      placeUnplacedOnRibbon();
+    });
   } else {
     // No pills here: the clearance line sits on the rail, and a stored peek
     // applies at once, since a satellite has no deployment to wait for.
