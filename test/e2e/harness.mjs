@@ -79,7 +79,8 @@ export class Harness {
   // Waits until a page has finished its start-up (it asked for its role).
   async pageReady(label) {
     await waitFor(`page ${label}`, async () => {
-      try { return (await this.eval(label, 'document.readyState')) === 'complete'; } catch { return false; }
+      // about:blank is "complete" too: wait for our own page.
+      try { return (await this.eval(label, "location.protocol + document.readyState")) === 'brindlow:complete'; } catch { return false; }
     }, { timeout: 20000, interval: 200 });
   }
 
