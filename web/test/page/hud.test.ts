@@ -197,6 +197,38 @@ describe('the grouped ribbon', () => {
       expect(await page.evaluate(() => window.__bus.activeChampion()), name).toBe(active);
     }
     expect(await commands(page, 'recall')).toBe(0);
+
+    // The game redraws the nameplates: an element change on the active champion, an XP grant.
+    await page.evaluate(() => window.__bus.emit('set-element', { name: 'Fire', color: '#e07a3a' }));
+    await page.evaluate(() => window.__bus.emit('grant-xp', { champion: 'rogue', amount: 30 }));
+    const plates = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.rib-cell')].map((c) => ({
+        id: c.dataset.id,
+        c: c.style.getPropertyValue('--c'),
+        sigil: c.querySelector('img')!.getAttribute('src'),
+        lvl: c.querySelector('.rib-lvl')!.textContent,
+      })),
+    );
+    expect(plates).toEqual([
+      { id: 'rogue', c: '#9b6bff', sigil: 'docs/characters/sprites/elements/storm.png', lvl: 'Lv 4' },
+      { id: 'archer', c: '#e07a3a', sigil: 'docs/characters/sprites/elements/fire.png', lvl: 'Lv 1' },
+    ]);
+  });
+});
+
+describe('pinning the stack', () => {
+  it('left at 160 %: every pill 18 px in, the status bar on the rail, the ribbon 6 px above, the developer ribbon 4 px below', async () => {
+    const { page } = await openHud(withSave({ ribbonSize: 160, ribbonSide: 'left' }, ADMIN));
+    const [ribbon, status, admin] = await Promise.all(
+      ['.ribbon-group', '.status-bar', '.admin-bar'].map(async (s) => (await boxOf(page, s))[0]!),
+    );
+    const unscaled = await page.evaluate(() => document.querySelector<HTMLElement>('.status-bar')!.offsetHeight);
+    const rail = VIEW.height * 0.95;
+    for (const b of [ribbon!, status!, admin!]) expect(b.x).toBeCloseTo(18, 1);
+    expect(status!.h).toBeCloseTo(unscaled * 1.6, 1);
+    expect(status!.y + status!.h).toBeCloseTo(rail, 1);
+    expect(status!.y - (ribbon!.y + ribbon!.h)).toBeCloseTo(6, 1);
+    expect(admin!.y).toBeCloseTo(rail + 4, 1);
   });
 });
 
@@ -260,12 +292,6 @@ describe('the developer ribbon', () => {
   ])('flag $name: shown $want', async ({ storage, role, want }) => {
     const { page } = await openHud(storage, role);
     expect(await page.locator('.admin-bar').count()).toBe(want ? 1 : 0);
-    if (want) {
-      const [status] = await boxOf(page, '.status-bar');
-      const [admin] = await boxOf(page, '.admin-bar');
-      // Hung 4 px below the rail line, on which the status bar stands.
-      expect(admin!.y - (status!.y + status!.h)).toBeCloseTo(4, 0);
-    }
   });
 
   it('AdEater spawns a hovering target per valid message, reconnects after a restart and stops when off', async () => {
