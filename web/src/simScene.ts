@@ -35,12 +35,17 @@ export interface SceneUnit extends SimUnit {
   projMat: THREE.Material;
 }
 
+interface SharedGeometries {
+  target: THREE.BufferGeometry;
+  arrow: THREE.BufferGeometry;
+  particle: THREE.BufferGeometry;
+}
+
 // Built once per page, on first use, and never freed: every target, projectile
 // and particle shares them.
-let shared: { target: THREE.BufferGeometry; arrow: THREE.BufferGeometry; particle: THREE.BufferGeometry } | null =
-  null;
+let shared: SharedGeometries | null = null;
 
-function geometries(): NonNullable<typeof shared> {
+function geometries(): SharedGeometries {
   shared ??= {
     target: new THREE.IcosahedronGeometry(0.24, 0),
     arrow: new THREE.PlaneGeometry(0.21, 0.21),
