@@ -461,8 +461,9 @@ void LinuxPlatform::Impl::destroy_main(const std::shared_ptr<OverlayWindow>& w) 
   webkit_user_content_manager_unregister_script_message_handler(w->content, kBridgeHandlerName);
   gtk_widget_destroy(w->window);
   g_object_unref(w->content);
-  // Late replies and scheme requests may still reference the label; the
-  // signal data is small, so it lives on with the process.
+  // Every handler that used it is disconnected above.
+  delete static_cast<SignalData*>(w->signal_data);
+  w->signal_data = nullptr;
   w->window = nullptr;
   w->view = nullptr;
 }
