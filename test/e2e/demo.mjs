@@ -1,11 +1,12 @@
 // Runs the shipped program on a virtual two-monitor desktop (Xorg dummy driver
-// and a compositor) and writes screenshots of the whole desktop.
+// and a compositor) with a team on the rail and writes screenshots of the whole desktop.
 //   node test/e2e/demo.mjs [seconds to keep running, default 12]
 import { mkdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, sleep } from './desktop.mjs';
+import { Harness } from './harness.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const OUT = resolve(ROOT, 'build/screenshots');
@@ -18,6 +19,15 @@ try {
   await desk.x('xsetroot', ['-solid', '#35546b']).catch(() => {});
   await desk.layout([{ w: 1280, h: 720 }, { w: 1024, h: 600 }]);
   console.log(`virtual desktop ${desk.display}: ${JSON.stringify(await desk.monitors())}`);
+  // A first run of the test build owns the whole team, so the demo has champions on the rail.
+  // The satellite writes it: only the home window writes the scene's save itself.
+  const seed = await Harness.start(desk);
+  await seed.send('mute', 'cursor');
+  await seed.pageReady('overlay-1');
+  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
+  await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
+  await seed.send('close', 'overlay-1');
+  await seed.exited;
   const proc = spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env(), stdio: 'inherit' });
   const shots = [];
   const step = Math.max(2, Math.floor(seconds / 3));
