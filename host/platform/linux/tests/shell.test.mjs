@@ -47,6 +47,23 @@ test('the tray item registers with the tray host, whether it is there first or c
   }
 });
 
+test('the hotkey works with Num Lock and Caps Lock on, and reports press then release', async () => {
+  const app = await Harness.start(desk);
+  try {
+    for (const lock of [[], ['Num_Lock'], ['Caps_Lock'], ['Num_Lock', 'Caps_Lock']]) {
+      for (const key of lock) await desk.x('xdotool', ['key', key]);
+      const from = app.mark();
+      await desk.x('xdotool', ['key', 'ctrl+grave']);
+      await app.expectLine(`a release with ${lock.join('+') || 'no lock'}`,
+        (l) => l.type === 'shortcut' && l.state === 'released', { from });
+      assert.deepEqual(app.seen((l) => l.type === 'shortcut', from).map((l) => l.state), ['pressed', 'released']);
+      for (const key of lock) await desk.x('xdotool', ['key', key]);
+    }
+  } finally {
+    await app.stop();
+  }
+});
+
 test('a hotkey another program holds is refused with a clear error, and the program runs on', async () => {
   const first = await Harness.start(desk);
   try {
