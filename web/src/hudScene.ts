@@ -42,6 +42,14 @@ function clearFloatingLabels(): void {
   for (const el of document.querySelectorAll('.loot-float')) el.remove();
 }
 
+function hideUnits(): void {
+  for (const u of units) {
+    u.hitEl.style.display = 'none';
+    u.barEl.style.display = 'none';
+    setRegion(u.region, null);
+  }
+}
+
 startHooks.add('hud', () => {
   const stage = document.getElementById('stage');
   // Every window reads the record (for peek); only the home window writes it.
@@ -89,7 +97,12 @@ startHooks.add('hud', () => {
       const r = h.cellEls.get(id)?.getBoundingClientRect();
       return r ? { left: r.left, width: r.width } : null;
     },
-    renderRibbon: () => h.renderGroupRibbon(),
+    renderRibbon: () => {
+      h.renderGroupRibbon();
+      // A champion that arrives while the world is hidden must not capture the
+      // mouse with an invisible hit box; the next applyVisibility shows it.
+      if (stage?.style.display === 'none') hideUnits();
+    },
     updateHudClear: () => h.updateHudClear(),
     repinHud: () => h.applyRibbonStyle(),
     refreshHotkeyTip: () => h.updateHotkeyTip(),

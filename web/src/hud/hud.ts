@@ -318,7 +318,6 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     for (const u of ctx.units()) {
       show(u.hitEl, v.units);
       show(u.barEl, v.units);
-      ctx.setRegion(u.region, v.units ? rectOf(u.hitEl) : null);
     }
     if (v.showWorld) updateBellRegion();
     else {
@@ -326,6 +325,9 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
       ctx.clearFloatingLabels();
     }
     applyRibbonStyle();
+    // After the re-pin: the shown ribbon moves the clearance line, which lifts
+    // the champions, so their regions are taken from where they now stand.
+    for (const u of ctx.units()) ctx.setRegion(u.region, v.units ? rectOf(u.hitEl) : null);
     updatePeekIcon();
   }
 

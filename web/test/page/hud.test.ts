@@ -274,6 +274,15 @@ describe('peek and tray hide', () => {
     }
     expect(JSON.parse((await stored(page, 'brindlow.run'))!).peek).toBe(true);
 
+    // A champion that joins while peeking stays hidden and captures nothing.
+    await clearEvents(page);
+    await page.evaluate(() => window.__bus.emit('unlock-champion', { id: 'mage' }));
+    await deployed(page);
+    await frames(page, 2);
+    expect(await page.locator('.hit').count()).toBe(2);
+    expect(await state()).toEqual({ ...peeked, slash: true });
+    expect(sortBoxes(await lastRegions(page))).toEqual(await regionsFor(['peek', 'admin']));
+
     await page.reload();
     await deployed(page);
     await frames(page, 2);

@@ -214,7 +214,9 @@ describe('champions on the rail', () => {
     // Lifted in the save; the HUD's clearance line still holds the feet above the pills.
     const save = await stored(page);
     expect(save.placed).toEqual({ archer: true });
-    expect(save.pos!.archer).toBeGreaterThan(0);
+    // The slot under the hit box's centre (the feet), in world units.
+    const halfW = (5.0448 * VIEW.width) / VIEW.height / 2;
+    expect(save.pos!.archer).toBeCloseTo((centre(after).x / VIEW.width) * 2 * halfW - halfW, 1);
     expect(save.lift!.archer).toBeGreaterThan(0.04);
     expect(save.score).toEqual({ archer: 12 });
 
