@@ -110,7 +110,7 @@ const sortBoxes = (l: Box[]) => [...l].sort((a, b) => a.x - b.x || a.y - b.y);
 
 describe('the grouped ribbon', () => {
   it('seats unpinned champions on their nameplates, which follow screen order after a drag', async () => {
-    const { page, errors } = await openHud(withSave({ owned: { archer: true, wizard: true } }));
+    const { page, errors, foreign } = await openHud(withSave({ owned: { archer: true, wizard: true } }, ADMIN));
     const plates = async () => Object.fromEntries((await plateIds(page)).map((id, i) => [id, i]));
     const cellBoxes = async () => {
       const ids = await plateIds(page);
@@ -146,6 +146,9 @@ describe('the grouped ribbon', () => {
     expect(await commands(page, 'recall')).toBe(1);
     expect(JSON.parse((await stored(page, SAVE_KEY))!).placed).toEqual({ archer: true, wizard: true });
     expect(errors).toEqual([]);
+    // Art and faces of every pill come from the page itself.
+    expect(foreign).toEqual([]);
+    expect(await page.evaluate(() => window.__csp)).toEqual([]);
   });
 
   it('routes clicks: home to the first mounted champion, sigil to the wheel, nameplate to the menu', async () => {
