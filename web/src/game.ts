@@ -16,7 +16,7 @@ import {
   saveHooks,
   startHooks,
 } from './scene';
-import { createRenderer, fitStage, renderStage } from './stage';
+import { createRenderer, fitStage, renderStage, stageIsEmpty } from './stage';
 // The scene's parts join in through the hooks when imported.
 import './unitsScene';
 import './combat';
@@ -72,6 +72,8 @@ async function start(): Promise<void> {
     requestFrame: (cb) => requestAnimationFrame(cb),
     now: () => performance.now(),
     render: renderStage,
+    idle: stageIsEmpty,
+    setTimer: (cb, ms) => setTimeout(cb, ms),
   });
   tick();
 

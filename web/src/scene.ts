@@ -148,6 +148,10 @@ export function requestRender(): void {
   dirty = true;
 }
 
+export function renderPending(): boolean {
+  return dirty;
+}
+
 export function takeRenderRequest(): boolean {
   const d = dirty;
   dirty = false;

@@ -3,7 +3,7 @@
 
 import * as THREE from 'three';
 import { CAMERA, setView } from './world';
-import { takeRenderRequest } from './scene';
+import { renderPending, takeRenderRequest } from './scene';
 
 export const scene = new THREE.Scene();
 
@@ -56,6 +56,14 @@ export function fitStage(W: number, H: number, dpr: number): void {
     renderer.setPixelRatio(Math.min(2, dpr || 1));
     renderer.setSize(W, H);
   }
+}
+
+/**
+ * Nothing but the lights: no champion, target or effect, shown or hidden, and
+ * no draw asked for. Such a scene only changes through events.
+ */
+export function stageIsEmpty(): boolean {
+  return !renderPending() && scene.children.every((o) => (o as THREE.Light).isLight);
 }
 
 // Hidden objects (a tray-hidden or peeked world) count as nothing to draw.

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { createFrameLoop } from '../../src/loop';
+import { createFrameLoop, IDLE_PASS_MS } from '../../src/loop';
 import { frameHooks, S } from '../../src/scene';
 
 function fakeClock() {
@@ -59,4 +59,28 @@ describe('frame loop', () => {
     expect(() => tick()).toThrow('bad unit');
     expect(frames).toHaveLength(1);
   });
+
+  it('runs on the slow timer while the scene is empty and back on frames once it is not', () => {
+    let empty = true;
+    const frames: Array<() => void> = [];
+    const timers: Array<[() => void, number]> = [];
+    const passes: number[] = [];
+    offs.push(frameHooks.add('spawn', (dt) => passes.push(dt)));
+    const tick = createFrameLoop({
+      requestFrame: (cb) => frames.push(cb),
+      setTimer: (cb, ms) => timers.push([cb, ms]),
+      now: () => passes.length * 250,
+      render: () => {},
+      idle: () => empty,
+    });
+    tick();
+    expect(frames).toHaveLength(0);
+    expect(timers).toEqual([[tick, IDLE_PASS_MS]]);
+    empty = false; // something was added between passes
+    timers.shift()![0]();
+    expect(frames).toHaveLength(1);
+    expect(timers).toHaveLength(0);
+    expect(passes).toEqual([0, 0.05]); // the slow pass still advances by at most the cap
+  });
 });
+
