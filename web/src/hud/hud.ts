@@ -342,7 +342,10 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   }
 
   function updateStatusBar(): void {
-    if (sb) sb.uptime.textContent = fmtDuration(run.todayRunMs());
+    // Past the first minute the text changes once a minute; an unchanged write
+    // would still repaint the overlay every second.
+    const text = fmtDuration(run.todayRunMs());
+    if (sb && sb.uptime.textContent !== text) sb.uptime.textContent = text;
   }
 
   function updateHotkeyTip(): void {
