@@ -1,6 +1,8 @@
 // Start-up time to the first rendered frame on both monitors, and the whole
 // program's idle CPU use, on a virtual two-monitor desktop.
-//   node test/e2e/bench.mjs [idle seconds, default 60]
+//   node test/e2e/bench.mjs [idle seconds, default 60] [warm-up seconds, default 65]
+// The warm-up passes the first minute, in which the status bar's run time
+// still changes every second.
 import { readFileSync, readdirSync } from 'node:fs';
 import { spawn } from 'node:child_process';
 import { resolve, dirname } from 'node:path';
@@ -10,6 +12,7 @@ import { Harness } from './harness.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const idleSeconds = Number(process.argv[2] ?? 60);
+const warmupSeconds = Number(process.argv[3] ?? 65);
 const CLK_TCK = 100;
 
 function procStat(pid) {
@@ -58,7 +61,7 @@ try {
 
   // Idle: the shipped program, nothing on the rail, the cursor still.
   const proc = spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env(), stdio: 'ignore' });
-  await sleep(8000);
+  await sleep(warmupSeconds * 1000);
   const before = tree(proc.pid);
   await sleep(idleSeconds * 1000);
   const after = tree(proc.pid);
@@ -71,7 +74,7 @@ try {
     rows.push({ process: p.comm, pid: p.pid, cpuPercent: +(100 * used / idleSeconds).toFixed(2) });
   }
   rows.sort((x, y) => y.cpuPercent - x.cpuPercent);
-  console.log(`idle over ${idleSeconds} s: ${(100 * total / idleSeconds).toFixed(2)} % of one core`);
+  console.log(`idle over ${idleSeconds} s, ${warmupSeconds} s after start: ${(100 * total / idleSeconds).toFixed(2)} % of one core`);
   console.table(rows);
   proc.kill('SIGTERM');
   await sleep(500);
