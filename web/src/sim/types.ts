@@ -4,6 +4,8 @@
 
 import type { ChampionId, ChampionManifest, ElementName, Role } from '../champions/archer';
 import type { Rand } from '../timing';
+import type { Bounds } from '../world';
+import type { BusEvents } from '../companionBus';
 
 export type { ChampionId, ElementName, Rand, Role };
 
@@ -13,14 +15,8 @@ export interface Vec3 {
   z: number;
 }
 
-/** The world bounds of one window (same shape as the scene's `B`). */
-export interface Bounds {
-  visH: number;
-  visW: number;
-  halfW: number;
-  floorY: number;
-  topY: number;
-}
+/** The world bounds of one window: the scene's `B`. */
+export type { Bounds };
 
 export type AiState = 'idle' | 'spot' | 'aim' | 'recover' | 'sleep' | 'reveal';
 
@@ -134,14 +130,8 @@ export interface SimState {
   IS_ADMIN: boolean;
 }
 
-export interface LootRecord {
-  champion: ChampionId;
-  element: ElementName;
-  gold: number;
-  shards: number;
-  essence: number;
-  item: string | null;
-}
+/** What one kill yields, as the bus's `loot` event carries it. */
+export type LootRecord = BusEvents['loot'];
 
 export interface StatsEntry {
   id: ChampionId;
