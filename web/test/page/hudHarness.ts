@@ -1,35 +1,5 @@
-// Builds hud-harness.html (the real scene between the bus probe and the HUD
-// probe) into a temporary folder next to the character art, and serves it.
+// hud-harness.html: the real scene between the bus probe and the HUD probe.
+import { serveTestPage } from './testPages';
 
-import { mkdtempSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { build } from 'vite';
-import vue from '@vitejs/plugin-vue';
-import { serveDir, type StaticServer } from './server';
-
-const web = resolve(import.meta.dirname, '../..');
 export const HUD_URL = '/test/page/hud-harness.html';
-
-export async function serveHudHarness(): Promise<StaticServer> {
-  const out = mkdtempSync(join(tmpdir(), 'brindlow-hud-'));
-  await build({
-    configFile: false,
-    root: web,
-    base: './',
-    logLevel: 'silent',
-    plugins: [vue()],
-    build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(web, 'test/page/hud-harness.html') } },
-  });
-  // The page asks for its art relative to itself.
-  mkdirSync(join(out, 'test/page'), { recursive: true });
-  symlinkSync(join(web, 'docs'), join(out, 'test/page/docs'));
-  const site = await serveDir(out);
-  return {
-    origin: site.origin,
-    async close() {
-      await site.close();
-      rmSync(out, { recursive: true, force: true });
-    },
-  };
-}
+export const serveHudHarness = () => serveTestPage('hud-harness.html');
