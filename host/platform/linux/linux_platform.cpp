@@ -35,7 +35,7 @@ constexpr char kOriginSlash[] = "brindlow://app/";
 // bridge. Styles stay inline-capable: Vue sets static style attributes.
 constexpr char kContentSecurityPolicy[] =
     "default-src brindlow:; "
-    "script-src brindlow: 'wasm-unsafe-eval'; "
+    "script-src brindlow:; "
     "style-src brindlow: 'unsafe-inline'; "
     "img-src brindlow: data: blob:; "
     "font-src brindlow: data:; "
