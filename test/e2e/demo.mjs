@@ -24,6 +24,10 @@ try {
   const seed = await Harness.start(desk);
   await seed.send('mute', 'cursor');
   await seed.pageReady('overlay-1');
+  await seed.pageReady('main');
+  // The home window writes its own (empty) team when it unloads; keep it from
+  // overwriting the seed on the way out.
+  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
   const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
   await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
   await seed.send('close', 'overlay-1');

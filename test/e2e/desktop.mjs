@@ -154,6 +154,11 @@ export class VirtualDesktop {
       try { p.kill('SIGTERM'); } catch { /* already gone */ }
     }
     await sleep(200);
-    rmSync(this.dir, { recursive: true, force: true });
+    // Web processes of the program may still be writing their shader cache as they go.
+    try {
+      rmSync(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    } catch {
+      // A leftover temporary folder is not a test failure.
+    }
   }
 }

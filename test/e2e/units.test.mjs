@@ -23,6 +23,9 @@ before(async () => {
   // Seed the save from the satellite, which never writes the scene's save itself,
   // then restart so the home window deploys the team.
   const first = await start();
+  // The home window writes its own (empty) team when it unloads; keep it from
+  // overwriting the seed on the way out.
+  await first.eval('main', '(Storage.prototype.setItem = () => {}, true)');
   const blob = JSON.stringify({ owned: Object.fromEntries(TEAM.map((id) => [id, true])) });
   await first.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(blob)}), true)`);
   await first.send('close', 'overlay-1');
