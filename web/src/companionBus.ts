@@ -2,9 +2,9 @@
 // and synchronous named events. One per window; nothing here crosses windows.
 
 import type { Rect } from './bridge';
+import type { ChampionId, ElementName } from './champions/archer';
 
-export type ChampionId = 'archer' | 'mage' | 'wizard' | 'rogue';
-export type ElementName = 'Nature' | 'Arcane' | 'Storm' | 'Fire' | 'Frost';
+export type { ChampionId, ElementName };
 
 export interface ChampionStat {
   id: ChampionId;
@@ -79,9 +79,15 @@ export function createBus(): CompanionBus {
 
     emit(type, ...detail) {
       // Walk a snapshot so a subscriber added mid-event waits for the next one,
-      // but skip anyone removed since. No isolation: a throw reaches the emitter.
+      // but skip anyone removed since. A throwing subscriber is logged and the
+      // rest still hear the event: one bad handler must not cost a kill its save.
       for (const fn of [...subs]) {
-        if (subs.has(fn)) fn(type, detail[0] as BusEvents[typeof type]);
+        if (!subs.has(fn)) continue;
+        try {
+          fn(type, detail[0] as BusEvents[typeof type]);
+        } catch (err) {
+          console.error(`bus handler for ${type} failed`, err);
+        }
       }
     },
   };

@@ -1,84 +1,258 @@
-// The scene script: learns the window's role, builds the 3D view and the world
-// bounds, and runs the frame loop, the region refresh and the save hooks. The
-// scene's parts join in through the hooks of ./scene.
+// The page of one overlay window, built in one place: `init` learns the
+// window's role, creates each part and hands it what it needs, then starts
+// the frame loop; `createFrame` (./frame) lists each frame's steps in order.
+//
+//   state      view (bounds, pixels), settings, idleness, developer switches
+//   stage      three.js scene, camera, renderer
+//   regions    the window's mouse-capturing rectangles, reported to the host
+//   hud        ribbon, status bar, peek and hide (pills on the home window only)
+//   units      champions on the rail: mount, drag, save, the menu's requests
+//   simScene   falling targets, projectiles and effects, drawn from the simulation
+//   settings   the menu's settings reaching units, HUD, host and save
 
-import { getWindowConfig } from './bridge';
+import { getWindowConfig, invoke, listen, type WindowRole } from './bridge';
+import { holdBusEvents } from './busInbox';
+import { type BusEventName, bus } from './companionBus';
+import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
+import { createFrame } from './frame';
+import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
+import { createIdleState, type IdleState } from './idle';
+import { createInteractivity, sendToHost } from './interactivity';
 import { createFrameLoop } from './loop';
-import {
-  applyRole,
-  clearTravelFlags,
-  readAdmin,
-  regionHooks,
-  requestRender,
-  resizeHooks,
-  runIsolated,
-  S,
-  saveHooks,
-  startHooks,
-} from './scene';
-import { createRenderer, fitStage, renderStage, stageIsEmpty } from './stage';
-// The scene's parts join in through the hooks when imported.
-import './unitsScene';
-import './combat';
-import './hudScene';
+import { createSettings, type SceneSettings } from './settings';
+import { burst, chestPos, handleBusEvent } from './sim';
+import { createSimScene, type SimScene } from './simScene';
+import { Stage } from './stage';
+import { onCursorFeed } from './units/cursor';
+import { readSave, readSettings } from './units/save';
+import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
+import { View } from './world';
 
 const REGION_REFRESH_MS = 1000;
 
-// Right from the start: a right-click during start-up must not show the native menu either.
-document.addEventListener('contextmenu', (e) => e.preventDefault());
-
-function windowSize(): [number, number] {
-  return [window.innerWidth, window.innerHeight];
+export interface Game {
+  role: WindowRole;
+  view: View;
+  settings: SceneSettings;
+  idle: IdleState;
+  dev: DevSwitches;
+  stage: Stage;
+  hud: Hud<Unit>;
+  units: UnitsScene;
+  simScene: SimScene;
+  /** One frame: the world's steps, then the draw. */
+  frame(dt: number): void;
+  /** A writer that must stop for good once a developer reset is confirmed. */
+  onDevReset(stop: () => void): void;
 }
 
-function onResize(): void {
-  const [W, H] = windowSize();
-  fitStage(W, H, window.devicePixelRatio);
-  resizeHooks.run();
-  requestRender();
+export interface GameOptions {
+  /** Runs once every part is built, before anything starts (test pages add probes here). */
+  configure?(game: Game): void;
 }
 
-function installWindowHooks(): void {
-  window.addEventListener('resize', onResize);
-  setInterval(() => runIsolated(regionHooks, 'region refresh'), REGION_REFRESH_MS);
-  window.addEventListener('beforeunload', () => runIsolated(saveHooks, 'save'));
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') runIsolated(saveHooks, 'save');
-  });
+const windowSize = (): [number, number] => [window.innerWidth, window.innerHeight];
+
+/** Runs `fn`, logging instead of throwing, so one failing writer can't stop the others. */
+function isolated(what: string, fn: () => void): void {
+  try {
+    fn();
+  } catch (err) {
+    console.warn(`${what} failed`, err);
+  }
 }
 
-async function start(): Promise<void> {
-  applyRole(await getWindowConfig());
-  clearTravelFlags();
+export async function init(opts: GameOptions = {}): Promise<Game> {
+  // From the first moment: a right click must not show the native menu, and
+  // what the menu asks on the bus while the role is on its way is kept.
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
+  const inbox = holdBusEvents(bus);
 
+  const role = await getWindowConfig();
+  bus.isHome = role.isHome;
   // Static placeholders: each unit makes its own hit box and the HUD builds the ribbon.
   document.getElementById('hit')?.remove();
   document.getElementById('ribbon')?.remove();
 
-  S.IS_ADMIN = readAdmin();
-  startHooks.runPhase('save');
-
+  // State, as named records the parts share.
   const [W, H] = windowSize();
-  const stage = document.getElementById('stage') ?? document.body;
-  createRenderer(stage, W, H, window.devicePixelRatio);
-  fitStage(W, H, window.devicePixelRatio);
+  const view = new View(W, H);
+  const snapshot = readSave();
+  const settings = readSettings(snapshot);
+  const idle = createIdleState();
+  const dev = createDevSwitches(readAdmin());
 
-  startHooks.runPhase('hud');
-  startHooks.runPhase('bus');
-  startHooks.runPhase('deploy');
-  startHooks.runPhase('travel');
+  const stage = new Stage();
+  const stageEl = document.getElementById('stage');
+  stage.createRenderer(stageEl ?? document.body, W, H, window.devicePixelRatio);
+  stage.fit(W, H, window.devicePixelRatio);
 
-  const tick = createFrameLoop({
+  const regions = createInteractivity(sendToHost);
+  const team: Unit[] = [];
+
+  // Every window reads the run record (for peek); only the home window writes it.
+  const run = createRunTime({ isHome: role.isHome });
+  const hud = createHud<Unit>({
+    doc: document,
+    isHome: role.isHome,
+    bus,
+    units: () => team,
+    run,
+    settings,
+    view,
+    setRegion: regions.setRegion,
+    invokeRecall: () => invoke('recall'),
+    setStageVisible: (shown) => {
+      if (stageEl) stageEl.style.display = shown ? '' : 'none';
+      stage.requestRender();
+    },
+    clearFloatingLabels: () => {
+      for (const el of document.querySelectorAll('.loot-float')) el.remove();
+    },
+  });
+
+  const units = createUnitsScene({
+    doc: document,
+    win: window,
+    list: team,
+    role,
+    view,
+    stage,
+    settings,
+    idle,
+    bus,
+    regions,
+    hud,
+    snapshot,
+    endCrossDrag: () => void invoke('end_cross_drag').catch(() => {}),
+  });
+
+  const simScene = createSimScene({
+    units: team,
+    root: stage.scene,
+    view,
+    dev,
+    idle,
+    bus,
+    setSleeping: (u, v) => units.setSleeping(u as Unit, v),
+    updateBar: (u) => units.updateBar(u as Unit),
+    save: units.save,
+    updateNameplates: hud.updateNameplates,
+    worldShown: hud.worldShown,
+  });
+
+  const settingsPart = createSettings({
+    settings,
+    bus,
+    isHome: role.isHome,
+    invoke: (cmd, args) => invoke(cmd, args),
+    repinHud: () => hud.applyRibbonStyle(),
+    placeUnplacedOnRibbon: units.placeUnplacedOnRibbon,
+    refreshHotkeyTip: () => hud.updateHotkeyTip(),
+    save: units.save,
+  });
+
+  // How the parts hear each other.
+  hud.events.on('recall', () => units.recallToNameplates());
+  hud.events.on('clearance', () => units.refloor());
+  hud.events.on('shown', () => units.placeUnplacedOnRibbon());
+  units.events.on('removed', (u) => simScene.releaseProjMat(u));
+  units.events.on('burst', ({ unit, color }) => burst(simScene.sim, chestPos(unit), color));
+
+  const resetWriters: (() => void)[] = [units.stopSaving, () => run.stop()];
+  if (role.isHome && dev.isAdmin) {
+    createDevRibbon({
+      doc: document,
+      dev,
+      hud,
+      bus,
+      spawnAdTarget: (x, y) => void simScene.spawnAd(x, y),
+      stopWrites: () => {
+        for (const stop of resetWriters) isolated('reset: stopping a writer', stop);
+      },
+    });
+  }
+
+  const frame = createFrame({
+    idle,
+    sim: simScene.sim,
+    mirror: simScene.mirror,
+    units,
+    hudOrder: () => {
+      hud.maybeReorderRibbon();
+      hud.updateRibbonHighlight();
+    },
+    render: () => stage.render(),
+  });
+
+  const game: Game = {
+    role,
+    view,
+    settings,
+    idle,
+    dev,
+    stage,
+    hud,
+    units,
+    simScene,
+    frame,
+    onDevReset: (stop) => void resetWriters.push(stop),
+  };
+  opts.configure?.(game);
+
+  // Start: the HUD's first pinning, the bus, the deploy, the frame loop, the window and host events.
+  if (role.isHome) {
+    hud.start();
+    // The faces arrive after the first pinning and change the pills' sizes:
+    // pin again and seat the automatic champions on the moved nameplates.
+    document.fonts?.addEventListener('loadingdone', () => {
+      hud.applyRibbonStyle();
+      units.placeUnplacedOnRibbon();
+    });
+  } else {
+    // No pills here: the clearance line sits on the rail, and a stored peek
+    // applies at once, since a satellite has no deployment to wait for.
+    hud.applyRibbonStyle();
+    if (hud.peek) hud.applyVisibility();
+  }
+
+  const onBusEvent = (type: BusEventName, detail: unknown): void => {
+    if (type === 'setting') settingsPart.onSetting(detail);
+    units.onBusEvent(type, detail);
+    handleBusEvent(simScene.sim, type, detail);
+  };
+  bus.on(onBusEvent);
+  inbox.release(onBusEvent);
+  settingsPart.start();
+
+  void units.deploy();
+
+  createFrameLoop({
+    frame,
     requestFrame: (cb) => requestAnimationFrame(cb),
     now: () => performance.now(),
-    render: renderStage,
-    idle: stageIsEmpty,
+    idle: () => stage.isEmpty(),
     setTimer: (cb, ms) => setTimeout(cb, ms),
+  })();
+
+  window.addEventListener('resize', () => {
+    const [w, h] = windowSize();
+    view.setSize(w, h);
+    stage.fit(w, h, window.devicePixelRatio);
+    units.resize();
+    hud.applyRibbonStyle();
+    units.placeUnplacedOnRibbon();
   });
-  tick();
+  setInterval(() => isolated('region refresh', units.refreshRegions), REGION_REFRESH_MS);
+  window.addEventListener('beforeunload', () => isolated('save', units.save));
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') isolated('save', units.save);
+  });
 
-  installWindowHooks();
-  startHooks.runPhase('input');
+  listen('cursor', (p) => onCursorFeed(p, idle, role.label));
+  listen('toggle-peek', () => hud.togglePeek());
+  listen('ui-toggle-avatar', () => hud.setHidden(!hud.hidden));
+  document.addEventListener('keydown', (e) => units.onKey(e));
+
+  return game;
 }
-
-start().catch((err: unknown) => console.error('scene start failed', err));

@@ -45,13 +45,8 @@ export function createInteractivity(report: (regions: Rect[]) => void): Interact
   return { regions, setRegion, setRegionFromEl };
 }
 
-function sendToHost(list: Rect[]): void {
+/** Sends the whole set to the host as this window's hit regions. */
+export function sendToHost(list: Rect[]): void {
   // Not retried: the next change sends the full set again.
   invoke('update_hit_regions', { regions: list }).catch(() => {});
 }
-
-const page = createInteractivity(sendToHost);
-
-export const regions = page.regions;
-export const setRegion = page.setRegion;
-export const setRegionFromEl = page.setRegionFromEl;

@@ -12,8 +12,13 @@ export interface LevelProgress {
   frac: number;
 }
 
+/** A kill count as the curve reads it: anything but a finite count ≥ 0 is 0. */
+export function killCount(kills?: number | null): number {
+  return typeof kills === 'number' && Number.isFinite(kills) && kills > 0 ? kills : 0;
+}
+
 export function levelFromKills(kills?: number | null): number {
-  const k = kills ?? 0;
+  const k = killCount(kills);
   // Exact at every level start: 8k/BASE + 1 is then (2L - 1)^2.
   return Math.floor((Math.sqrt((8 * k) / BASE + 1) - 1) / 2) + 1;
 }
@@ -23,7 +28,7 @@ export function killsForLevel(level: number): number {
 }
 
 export function levelProgress(kills?: number | null): LevelProgress {
-  const k = kills ?? 0;
+  const k = killCount(kills);
   const level = levelFromKills(k);
   const start = killsForLevel(level);
   const into = k - start;

@@ -3,19 +3,13 @@
 // only draws it and frees what each object owned when the simulation drops it.
 
 import * as THREE from 'three';
-import { bus } from './companionBus';
-import { frameHooks, S } from './scene';
-import { scene as stageScene } from './stage';
-import { toScreen } from './world';
+import type { CompanionBus } from './companionBus';
+import type { DevSwitches } from './devSwitches';
+import type { IdleState } from './idle';
+import type { View } from './world';
 import {
-  ageBlooms,
-  ageParticles,
   createSim,
-  flyArrows,
-  handleBusEvent,
-  maybeSpawn,
   MOTE_COLOR,
-  moveTargets,
   spawnAdTarget,
   type Bloom,
   type BurstGroup,
@@ -23,7 +17,6 @@ import {
   type SimEvents,
   type SimHooks,
   type SimObject,
-  type SimState,
   type SimUnit,
   type Target,
   type Vec3,
@@ -81,8 +74,8 @@ export function makeGlowTexture(): THREE.Texture {
 }
 
 /** Shows a floating label centred on a window point and drops it after `ms`. */
-export function domLabel(text: string, cls: string, at: Vec3, ms: number): void {
-  const p = toScreen(at.x, at.y, at.z);
+export function domLabel(view: View, text: string, cls: string, at: Vec3, ms: number): void {
+  const p = view.toScreen(at.x, at.y, at.z);
   const el = document.createElement('div');
   el.className = cls;
   el.textContent = text;
@@ -95,15 +88,19 @@ export function domLabel(text: string, cls: string, at: Vec3, ms: number): void 
 export interface SimSceneOptions {
   /** The scene's own list: a unit not in it has left the window. */
   units: SceneUnit[];
-  /** Where the meshes go; the page's scene by default. */
-  root?: THREE.Object3D;
-  state?: SimState;
+  /** Where the meshes go: the page's scene. */
+  root: THREE.Object3D;
+  view: View;
+  dev?: DevSwitches;
+  idle?: IdleState;
+  /** The page's bus: loot and stats go out on it, the active champion comes from it. */
+  bus?: Pick<CompanionBus, 'activeChampion' | 'emit'>;
   rand?: () => number;
   setSleeping?(u: SceneUnit, v: boolean): void;
   updateBar?(u: SceneUnit): void;
   save?(): void;
-  renderGroupRibbon?(): void;
-  peek?(): boolean;
+  updateNameplates?(): void;
+  worldShown?(): boolean;
   label?: SimHooks['label'];
   /** Made on the first bloom; the canvas one by default. */
   glowTexture?: () => THREE.Texture;
@@ -115,6 +112,10 @@ export interface SimScene {
   readonly meshes: ReadonlyMap<SimObject, THREE.Mesh | THREE.Sprite>;
   /** Copies each record's position, turn, size and fade onto its mesh (all of them by default). */
   sync(list?: readonly SimObject[]): void;
+  /** Every live record's mesh follows it. */
+  mirror(): void;
+  /** The AdEater bridge's way in: a hovering target at a window point. */
+  spawnAd(x: number, y: number): void;
   /**
    * Frees a departing unit's projectile material now, or, while its
    * projectiles still fly, once the last of them is gone.
@@ -123,7 +124,7 @@ export interface SimScene {
 }
 
 export function createSimScene(o: SimSceneOptions): SimScene {
-  const root = o.root ?? stageScene;
+  const { root, bus } = o;
   const meshes = new Map<SimObject, THREE.Mesh | THREE.Sprite>();
   const burstMats = new Map<BurstGroup, THREE.MeshBasicMaterial>();
   let glow: THREE.Texture | null = null;
@@ -227,7 +228,9 @@ export function createSimScene(o: SimSceneOptions): SimScene {
 
   const sim = createSim({
     units: o.units,
-    state: o.state ?? S,
+    view: o.view,
+    ...(o.dev ? { dev: o.dev } : {}),
+    ...(o.idle ? { idle: o.idle } : {}),
     ...(o.rand ? { rand: o.rand } : {}),
     hooks: {
       added,
@@ -235,73 +238,32 @@ export function createSimScene(o: SimSceneOptions): SimScene {
       setSleeping: (u, v) => o.setSleeping?.(u as SceneUnit, v),
       updateBar: (u) => o.updateBar?.(u as SceneUnit),
       save: () => o.save?.(),
-      renderGroupRibbon: () => o.renderGroupRibbon?.(),
-      peek: () => o.peek?.() ?? false,
-      label: o.label ?? domLabel,
-      activeChampion: () => bus.activeChampion,
+      updateNameplates: () => o.updateNameplates?.(),
+      worldShown: () => o.worldShown?.() ?? true,
+      label: o.label ?? ((text, cls, at, ms) => domLabel(o.view, text, cls, at, ms)),
+      activeChampion: () => bus?.activeChampion ?? '',
       emit: <K extends keyof SimEvents>(type: K, detail: SimEvents[K]) =>
-        (bus.emit as (t: K, d: SimEvents[K]) => void)(type, detail),
+        bus && (bus.emit as (t: K, d: SimEvents[K]) => void)(type, detail),
     },
   });
+
+  function sync(list?: readonly SimObject[]): void {
+    if (!list) for (const [obj, m] of meshes) place(obj, m);
+    else
+      for (const obj of list) {
+        const m = meshes.get(obj);
+        if (m) place(obj, m);
+      }
+  }
 
   return {
     sim,
     meshes,
-    sync(list) {
-      if (!list) for (const [obj, m] of meshes) place(obj, m);
-      else
-        for (const obj of list) {
-          const m = meshes.get(obj);
-          if (m) place(obj, m);
-        }
-    },
+    sync,
+    mirror: () => sync(),
+    spawnAd: (x, y) => void spawnAdTarget(sim, x, y),
     releaseProjMat(u) {
       if (!flying(u)) u.projMat.dispose();
     },
   };
-}
-
-let live: SimScene | null = null;
-
-/**
- * Builds the page's game and joins its world steps to the frame loop and the
- * bus; each step mirrors what it moved. The units' AI step is the caller's to
- * run (`updateUnitAI`), before each unit animates.
- */
-export function installSimScene(o: SimSceneOptions): SimScene & { uninstall(): void } {
-  const ss = createSimScene(o);
-  const { sim } = ss;
-  const offs = [
-    frameHooks.add('spawn', () => maybeSpawn(sim)),
-    frameHooks.add('targets', (dt) => {
-      moveTargets(sim, dt);
-      ss.sync(sim.targets);
-    }),
-    frameHooks.add('projectiles', (dt) => {
-      flyArrows(sim, dt);
-      ss.sync(sim.arrows);
-    }),
-    frameHooks.add('particles', (dt) => {
-      ageParticles(sim, dt);
-      ss.sync(sim.particles);
-    }),
-    frameHooks.add('blooms', (dt) => {
-      ageBlooms(sim, dt);
-      ss.sync(sim.glows);
-    }),
-    bus.on((type, detail) => handleBusEvent(sim, type, detail)),
-  ];
-  live = ss;
-  return {
-    ...ss,
-    uninstall() {
-      for (const off of offs) off();
-      if (live === ss) live = null;
-    },
-  };
-}
-
-/** The AdEater bridge's way in: a hovering target at a window point. */
-export function spawnAd(x: number, y: number): void {
-  if (live) spawnAdTarget(live.sim, x, y);
 }

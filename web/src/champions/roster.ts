@@ -1,3 +1,4 @@
+import { ELEMENT_COLORS, NATURE_ACCENT } from '../elements';
 import { archer, animDir, modelPath } from './archer';
 import type { ChampionId, ChampionManifest, ElementName, ProjectileArt } from './archer';
 
@@ -7,11 +8,8 @@ export type { ChampionId, ChampionManifest, ElementName };
 // Nature is deliberately greener here than in the target and menu tables:
 // it is the archer's own starting accent.
 export const ELEMENT_COLOR: Readonly<Record<ElementName, number>> = {
-  Fire: 0xe07a3a,
-  Frost: 0x5aa9d8,
-  Storm: 0x9b6bff,
-  Arcane: 0xc9a356,
-  Nature: 0x46d160,
+  ...ELEMENT_COLORS,
+  Nature: NATURE_ACCENT,
 };
 
 // Mean crown height over each model's idle clip at scale 1. Measured from the

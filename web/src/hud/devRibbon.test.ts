@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { S } from '../scene';
+import { createDevSwitches } from '../devSwitches';
 import type { AdSocket } from './adEater';
 import { createDevRibbon } from './devRibbon';
 
@@ -20,8 +20,10 @@ function setup(store: Map<string, string> | { removeItem(k: string): void } = ne
   const emit = vi.fn();
   const stopWrites = vi.fn();
   const reload = vi.fn();
+  const S = createDevSwitches(true);
   const dev = createDevRibbon({
     doc: document,
+    dev: S,
     hud,
     bus: { emit },
     spawnAdTarget: vi.fn(),
@@ -32,12 +34,11 @@ function setup(store: Map<string, string> | { removeItem(k: string): void } = ne
     adEater: { WebSocket: IdleSocket },
   });
   const click = (el: Element) => el.dispatchEvent(new MouseEvent('click', { bubbles: true }));
-  return { dev, hud, emit, stopWrites, reload, click };
+  return { dev, S, hud, emit, stopWrites, reload, click };
 }
 
 beforeEach(() => {
   document.body.replaceChildren();
-  Object.assign(S, { gameSpeed: 1, spawnEnabled: true, adEater: false });
   IdleSocket.made = 0;
   vi.useFakeTimers();
 });
@@ -82,7 +83,7 @@ describe('developer ribbon', () => {
   });
 
   it('lights one speed and sets the game speed without refreshing the region', () => {
-    const { dev, hud, click } = setup();
+    const { dev, S, hud, click } = setup();
     click(dev.els.speeds[2]!);
     expect(S.gameSpeed).toBe(5);
     expect(dev.els.speeds.map((b) => b.classList.contains('on'))).toEqual([false, false, true, false]);
@@ -90,7 +91,7 @@ describe('developer ribbon', () => {
   });
 
   it('flips the falling targets and grants Shards with a short flash', () => {
-    const { dev, hud, emit, click } = setup();
+    const { dev, S, hud, emit, click } = setup();
     click(dev.els.fall);
     expect([S.spawnEnabled, dev.els.fall.classList.contains('on')]).toEqual([false, false]);
     click(dev.els.fall);
@@ -105,7 +106,7 @@ describe('developer ribbon', () => {
   });
 
   it('runs AdEater with Fall locked, and stops it with Fall working again', () => {
-    const { dev, click } = setup();
+    const { dev, S, click } = setup();
     click(dev.els.adeater);
     expect(S.adEater).toBe(true);
     const ad = dev.els.adeater;

@@ -3,7 +3,7 @@
 // while the developer flag is set; none of its state is stored.
 
 import type { BusEvents } from '../companionBus';
-import { S } from '../scene';
+import type { DevSwitches } from '../devSwitches';
 import { AdEaterClient, type AdEaterOptions } from './adEater';
 import {
   ADEATER_ON_TEXT,
@@ -28,6 +28,8 @@ export interface DevTimers {
 
 export interface DevRibbonContext {
   doc: Document;
+  /** The switches the buttons change; the game reads them. */
+  dev: DevSwitches;
   /** The HUD that pins the ribbon and keeps its hit region `admin`. */
   hud: { setAdminBar(el: HTMLElement): void; updateAdminRegion(): void };
   bus: { emit(type: 'dev', detail: BusEvents['dev']): void };
@@ -59,6 +61,7 @@ export function createDevRibbon(ctx: DevRibbonContext): DevRibbon {
     setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
     clearTimeout: (h) => globalThis.clearTimeout(h as ReturnType<typeof setTimeout>),
   };
+  const { dev } = ctx;
   const els = createAdminBar(ctx.doc);
   ctx.hud.setAdminBar(els.bar);
   const ads = new AdEaterClient({ ...ctx.adEater, spawnAdTarget: ctx.spawnAdTarget, timers });
@@ -67,7 +70,7 @@ export function createDevRibbon(ctx: DevRibbonContext): DevRibbon {
   let resetTimer: unknown = null;
 
   function setAdEater(on: boolean): void {
-    S.adEater = on;
+    dev.adEater = on;
     els.adeater.classList.toggle('on', on);
     els.adeater.textContent = on ? ADEATER_ON_TEXT : ADEATER_TEXT;
     els.fall.classList.toggle('locked', on);
@@ -112,7 +115,7 @@ export function createDevRibbon(ctx: DevRibbonContext): DevRibbon {
     if (speed) {
       const s = Number(speed.dataset.s);
       if (!(SPEEDS as readonly number[]).includes(s)) return;
-      S.gameSpeed = s;
+      dev.gameSpeed = s;
       for (const b of els.speeds) b.classList.toggle('on', b === speed);
       return;
     }
@@ -121,9 +124,9 @@ export function createDevRibbon(ctx: DevRibbonContext): DevRibbon {
     switch (btn.dataset.act) {
       case 'fall':
         // Faded while AdEater runs; normal spawning is off then anyway.
-        if (S.adEater) return;
-        S.spawnEnabled = !S.spawnEnabled;
-        btn.classList.toggle('on', S.spawnEnabled);
+        if (dev.adEater) return;
+        dev.spawnEnabled = !dev.spawnEnabled;
+        btn.classList.toggle('on', dev.spawnEnabled);
         break;
       case 'shards':
         ctx.bus.emit('dev', { cmd: 'shards', n: SHARDS_GRANT });
@@ -131,7 +134,7 @@ export function createDevRibbon(ctx: DevRibbonContext): DevRibbon {
         timers.setTimeout(() => btn.classList.remove('flash'), FLASH_MS);
         break;
       case 'adeater':
-        setAdEater(!S.adEater);
+        setAdEater(!dev.adEater);
         break;
       case 'reset':
         armReset(btn);

@@ -2,8 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Rect } from '../bridge';
 import type { ChampionId } from '../companionBus';
-import { S } from '../scene';
-import { setView, yFromClient } from '../world';
+import { DEFAULT_HIDE_HOTKEY } from '../settings';
+import { View } from '../world';
 import { type HudContext, type HudUnit, createHud } from './hud';
 import { RUN_KEY, createRunTime } from './run';
 
@@ -37,7 +37,7 @@ function makeUnit(id: ChampionId, x: number, score = 0): Unit {
     region: `avatar_${id}`,
     hitEl,
     barEl,
-    champ: { object: { position: { x, y: -5 } } },
+    champ: { object: { position: { x } } },
   };
 }
 
@@ -69,30 +69,30 @@ function setup(
       store: { getItem: (k) => store.get(k) ?? null, setItem: (k, v) => void store.set(k, v) },
       now: opts.now ?? (() => 1000),
     }),
+    settings,
+    view,
     setRegion: (id, r) => void regions.set(id, r),
-    placeHit: vi.fn(),
-    recallToNameplates: vi.fn(),
     invokeRecall: opts.recall ?? vi.fn(() => Promise.resolve(null)),
     setStageVisible: vi.fn(),
     clearFloatingLabels: vi.fn(),
   };
   const hud = createHud(ctx);
-  return { hud, ctx, units, regions, store, emitted };
+  const heard: string[] = [];
+  for (const type of ['recall', 'clearance', 'shown'] as const) hud.events.on(type, () => heard.push(type));
+  return { hud, ctx, units, regions, store, emitted, heard };
 }
 
 const kept = (regions: Map<string, Rect | null>): string[] =>
   [...regions].filter(([, r]) => r !== null).map(([id]) => id).sort();
 
+let view: View;
+let settings: { ribScale: number; ribbonSide: 'left' | 'right'; hideHotkey: string };
+const yFromClient = (py: number): number => view.yFromClient(py);
+
 beforeEach(() => {
   document.body.replaceChildren();
-  setView(1920, 1080);
-  Object.assign(S, {
-    hidden: false,
-    ribScale: 1,
-    ribbonSide: 'right',
-    hideHotkey: 'CommandOrControl+Backquote',
-    hudClearY: -Infinity,
-  });
+  view = new View(1920, 1080);
+  settings = { ribScale: 1, ribbonSide: 'right', hideHotkey: DEFAULT_HIDE_HOTKEY };
   stubLayout();
 });
 
@@ -222,11 +222,11 @@ describe('ribbon clicks', () => {
   });
 
   it('does nothing on dividers and brand padding', () => {
-    const { hud, ctx, emitted } = withUnits();
+    const { hud, emitted, heard } = withUnits();
     click(hud.groupRibbon!.querySelector('.rib-div'));
     click(hud.groupRibbon!.querySelector('.rib-brand'));
     expect(emitted).toEqual([]);
-    expect(ctx.recallToNameplates).not.toHaveBeenCalled();
+    expect(heard).not.toContain('recall');
   });
 
   it('recalls locally and through the host with the bell, a failing host being ignored', () => {
@@ -235,15 +235,32 @@ describe('ribbon clicks', () => {
     // A plain function: a mock would attach its own handlers to track the result.
     let recalls = 0;
     const recall = () => (recalls++, failed);
-    const { hud, ctx, emitted } = setup({ recall });
+    const { hud, emitted, heard } = setup({ recall });
     // Every champion away: the bell still calls them back; home finds nobody.
     hud.renderGroupRibbon();
     click(hud.groupRibbon!.querySelector('.rib-bell'));
-    expect(ctx.recallToNameplates).toHaveBeenCalledTimes(1);
+    expect(heard.filter((h) => h === 'recall')).toHaveLength(1);
     expect(recalls).toBe(1);
     expect(handlers.mock.calls.some(([, onRejected]) => typeof onRejected === 'function')).toBe(true);
     click(hud.groupRibbon!.querySelector('.rib-home'));
     expect(emitted).toEqual([]);
+  });
+});
+
+describe('nameplates', () => {
+  it('show a new level and element in place, so a click never lands on a removed nameplate', () => {
+    const { hud, units } = setup({ units: [makeUnit('archer', 0, 4)] });
+    hud.renderGroupRibbon();
+    const cell = hud.cellEls.get('archer')!;
+    expect(cell.querySelector('.rib-lvl b')!.textContent).toBe('1');
+    units[0]!.score = 5; // level 2
+    units[0]!.element = { name: 'Fire', color: 0xe07a3a };
+    hud.updateNameplates();
+    expect(hud.cellEls.get('archer')).toBe(cell);
+    expect(cell.isConnected).toBe(true);
+    expect(cell.querySelector('.rib-lvl b')!.textContent).toBe('2');
+    expect(cell.style.getPropertyValue('--c')).toBe('#e07a3a');
+    expect(cell.querySelector('img.rib-elem')!.getAttribute('alt')).toBe('Fire');
   });
 });
 
@@ -281,7 +298,7 @@ describe('status bar', () => {
     expect(bar.querySelector('.sb-offline')!.textContent).toBe('Offline');
     expect(bar.lastElementChild!.textContent).toBe('Today 0s');
 
-    S.hideHotkey = 'Control+Shift+F5';
+    settings.hideHotkey = 'Control+Shift+F5';
     hud.updateHotkeyTip();
     expect(bar.querySelector('.sb-tip-keys')!.textContent).toBe('\u2303 \u21e7 F5');
   });
@@ -320,8 +337,7 @@ describe('visibility', () => {
     document.body.append(admin);
     s.hud.setAdminBar(admin);
     s.hud.renderGroupRibbon();
-    S.hidden = hidden;
-    s.hud.applyVisibility();
+    s.hud.setHidden(hidden);
 
     const shown = (el: HTMLElement | null) => el!.style.display !== 'none';
     expect(s.ctx.setStageVisible).toHaveBeenLastCalledWith(world);
@@ -331,6 +347,8 @@ describe('visibility', () => {
     expect(kept(s.regions)).toEqual(regions);
     expect(s.ctx.clearFloatingLabels).toHaveBeenCalledTimes(world ? 0 : 1);
     expect(s.hud.statusBar!.querySelector('.sb-peek')!.classList.contains('off')).toBe(peek);
+    // Champions placed by their nameplates are seated again only when the ribbon shows.
+    expect(s.heard.includes('shown')).toBe(world);
   });
 
   it('toggles peek from the eye, stores it and restores the full view on the next toggle', () => {
@@ -343,11 +361,9 @@ describe('visibility', () => {
     expect(JSON.parse(s.store.get(RUN_KEY)!).peek).toBe(true);
     expect(kept(s.regions)).toEqual(['peek']);
     // Tray hide on top of peek, and back: the peek state returns, not the full view.
-    S.hidden = true;
-    s.hud.applyVisibility();
+    s.hud.setHidden(true);
     expect(kept(s.regions)).toEqual([]);
-    S.hidden = false;
-    s.hud.applyVisibility();
+    s.hud.setHidden(false);
     expect(kept(s.regions)).toEqual(['peek']);
     s.hud.togglePeek();
     expect(kept(s.regions)).toEqual(['avatar_archer', 'peek', 'ribbon']);
@@ -358,8 +374,8 @@ describe('visibility', () => {
 describe('pinning and clearance', () => {
   it('pins the pills to the side, sets the clearance line above the ribbon and re-floors the units', () => {
     const s = setup({ units: [makeUnit('archer', 0)] });
-    S.ribbonSide = 'left';
-    S.ribScale = 1.6;
+    settings.ribbonSide = 'left';
+    settings.ribScale = 1.6;
     s.hud.renderGroupRibbon();
     s.hud.applyRibbonStyle();
     for (const el of [s.hud.groupRibbon!, s.hud.statusBar!]) {
@@ -368,15 +384,14 @@ describe('pinning and clearance', () => {
       expect(el.style.transformOrigin).toBe('bottom left');
     }
     expect(s.hud.statusBar!.style.top).toBe('1026px');
-    expect(S.hudClearY).toBeCloseTo(yFromClient(BOX.top - 4), 9);
-    expect(s.units[0]!.champ.object!.position.y).toBe(S.hudClearY);
-    expect(s.ctx.placeHit).toHaveBeenCalledWith(s.units[0]);
+    expect(view.hudClearY).toBeCloseTo(yFromClient(BOX.top - 4), 9);
+    // The champions stand on the new line.
+    expect(s.heard).toContain('clearance');
 
     // Peek hides the ribbon: the line drops to the status bar's top (same stub box here),
     // and with everything hidden to the rail line.
-    S.hidden = true;
-    s.hud.applyVisibility();
-    expect(S.hudClearY).toBeCloseTo(yFromClient(1026 - 4), 9);
+    s.hud.setHidden(true);
+    expect(view.hudClearY).toBeCloseTo(yFromClient(1026 - 4), 9);
   });
 
   it('has no pills on a satellite, where the line lies 4 px above the rail', () => {
@@ -387,6 +402,6 @@ describe('pinning and clearance', () => {
     expect(s.hud.peek).toBe(true);
     expect(s.units[0]!.hitEl.style.display).toBe('none');
     expect(s.store.has(RUN_KEY)).toBe(false);
-    expect(S.hudClearY).toBeCloseTo(yFromClient(1026 - 4), 9);
+    expect(view.hudClearY).toBeCloseTo(yFromClient(1026 - 4), 9);
   });
 });

@@ -5,8 +5,12 @@
 
 import type { Rect } from '../bridge';
 import type { BusEvents, ChampionId } from '../companionBus';
-import { S } from '../scene';
-import { feetY } from '../world';
+import { hexColor } from '../elements';
+import { Emitter } from '../events';
+import { levelFromKills } from '../level';
+import type { SceneSettings } from '../settings';
+import { ELEM_SIGIL } from '../sprites';
+import type { View } from '../world';
 import { fmtDuration, hotkeyPretty } from './format';
 import {
   type OrderUnit,
@@ -41,7 +45,16 @@ export interface HudUnit extends OrderUnit, PlateUnit {
   region: string;
   hitEl: HTMLElement;
   barEl: HTMLElement;
-  champ: { object: { position: { x: number; y: number } } | null };
+}
+
+/** What the HUD announces; the page decides who acts on it. */
+export interface HudEvents extends Record<string, unknown> {
+  /** The bell: every champion back onto its nameplate (the local half of the recall). */
+  recall: undefined;
+  /** The clearance line moved: the champions stand on it anew. */
+  clearance: undefined;
+  /** The world shows again after peek or tray-hide: nameplates have their sizes back. */
+  shown: undefined;
 }
 
 type HudBusEvent = 'open-menu' | 'toggle-menu' | 'open-radial';
@@ -61,12 +74,12 @@ export interface HudContext<U extends HudUnit = HudUnit> {
   units(): readonly U[];
   /** The run record read at page start. */
   run: RunTime;
+  /** Ribbon side and scale, and the hotkey its tip shows. */
+  settings: Pick<SceneSettings, 'ribbonSide' | 'ribScale' | 'hideHotkey'>;
+  /** The window's view; the HUD keeps its clearance line. */
+  view: View;
   /** Registers a hit region, or clears it with null. */
   setRegion(id: string, rect: Rect | null): void;
-  /** Sizes and places a unit's hit box from its model. */
-  placeHit(u: U): void;
-  /** Moves every unit onto its nameplate and pins it (the bell's local half). */
-  recallToNameplates(): void;
   /** The bridge command `recall`, by which satellites send their champions home. */
   invokeRecall(): Promise<unknown>;
   /** Shows or hides the 3D stage. */
@@ -76,6 +89,17 @@ export interface HudContext<U extends HudUnit = HudUnit> {
 }
 
 export interface Hud<U extends HudUnit = HudUnit> {
+  readonly events: Emitter<HudEvents>;
+  /** Tray-hidden: nothing of the world shows. */
+  readonly hidden: boolean;
+  /** Neither tray-hidden nor peeking. */
+  worldShown(): boolean;
+  /** The tray's hide and show. */
+  setHidden(hidden: boolean): void;
+  /** The champion's nameplate box in window px, or null when it has none. */
+  nameplateRect(id: string): { left: number; width: number } | null;
+  /** Levels and elements shown on the nameplates, updated in place. */
+  updateNameplates(): void;
   readonly groupRibbon: HTMLElement | null;
   readonly statusBar: HTMLElement | null;
   readonly adminBar: HTMLElement | null;
@@ -100,7 +124,6 @@ export interface Hud<U extends HudUnit = HudUnit> {
   positionStatusBar(sy: number): void;
   positionAdminBar(sy: number): void;
   updateHudClear(): void;
-  refloorUnits(): void;
   updatePeekRegion(): void;
   updateAdminRegion(): void;
   applyVisibility(): void;
@@ -147,7 +170,9 @@ function pillBox(el: HTMLElement | null): PillBox | null {
 }
 
 export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
-  const { doc, bus, run } = ctx;
+  const { doc, bus, run, settings, view } = ctx;
+  const events = new Emitter<HudEvents>();
+  let hidden = false;
   const groupRibbon = ctx.isHome ? createGroupRibbon(doc) : null;
   let cellEls = new Map<string, HTMLElement>();
   let ribbonOrder = '';
@@ -155,7 +180,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   let adminBar: HTMLElement | null = null;
 
   const unitById = (id: string | undefined): U | undefined => ctx.units().find((u) => u.id === id);
-  const regionKept = (r: HudRegion): boolean => visibilityFor(S.hidden, run.peek).regions.includes(r);
+  const regionKept = (r: HudRegion): boolean => visibilityFor(hidden, run.peek).regions.includes(r);
 
   function renderGroupRibbon(): void {
     if (!groupRibbon) return;
@@ -164,6 +189,26 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     cellEls = fillGroupRibbon(doc, groupRibbon, list);
     updateRibbonHighlight();
     updateBellRegion();
+  }
+
+  // A kill changes a level, a pick an element: the nameplates change in place,
+  // so a click on the ribbon never lands between a removed and a new element.
+  function updateNameplates(): void {
+    if (!groupRibbon) return;
+    for (const [id, cell] of cellEls) {
+      const u = unitById(id);
+      if (!u) continue;
+      const lvl = cell.querySelector('.rib-lvl b');
+      const text = String(levelFromKills(u.score));
+      if (lvl && lvl.textContent !== text) lvl.textContent = text;
+      const color = hexColor(u.element.color);
+      if (cell.style.getPropertyValue('--c') !== color) cell.style.setProperty('--c', color);
+      const sigil = cell.querySelector<HTMLImageElement>('.rib-elem');
+      if (sigil && sigil.alt !== u.element.name) {
+        sigil.src = ELEM_SIGIL(u.element.name);
+        sigil.alt = u.element.name;
+      }
+    }
   }
 
   function maybeReorderRibbon(): void {
@@ -222,7 +267,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
       return;
     }
     if (t.closest('.rib-bell')) {
-      ctx.recallToNameplates();
+      events.emit('recall', undefined);
       // The local recall has already happened; a host that can't relay changes nothing here.
       ctx.invokeRecall().catch(() => {});
       return;
@@ -243,13 +288,13 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   }
 
   function railY(): number {
-    return railScreenY();
+    return railScreenY(view);
   }
 
   function stackPins(sy: number) {
     return pinStack({
-      side: S.ribbonSide,
-      scale: S.ribScale,
+      side: settings.ribbonSide,
+      scale: settings.ribScale,
       railY: sy,
       statusH: sb?.bar.offsetHeight ?? 0,
       statusShown: isShown(sb?.bar ?? null),
@@ -278,20 +323,12 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     }
     // A satellite keeps its line on the rail, which a resize moves too.
     updateHudClear();
-    refloorUnits();
+    events.emit('clearance', undefined);
   }
 
   function updateHudClear(): void {
     const edge = clearanceEdgePx([pillBox(groupRibbon), pillBox(sb?.bar ?? null)], railY());
-    S.hudClearY = hudClearYFrom(edge);
-  }
-
-  function refloorUnits(): void {
-    for (const u of ctx.units()) {
-      const o = u.champ.object;
-      if (o) o.position.y = feetY(u);
-      ctx.placeHit(u);
-    }
+    view.hudClearY = hudClearYFrom(view, edge);
   }
 
   function regionFromEl(id: HudRegion, el: HTMLElement | null, visible: boolean): void {
@@ -310,7 +347,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   }
 
   function applyVisibility(): void {
-    const v = visibilityFor(S.hidden, run.peek);
+    const v = visibilityFor(hidden, run.peek);
     ctx.setStageVisible(v.stage);
     show(groupRibbon, v.ribbon);
     show(sb?.bar ?? null, v.statusBar);
@@ -329,6 +366,9 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     // the champions, so their regions are taken from where they now stand.
     for (const u of ctx.units()) ctx.setRegion(u.region, v.units ? rectOf(u.hitEl) : null);
     updatePeekIcon();
+    // While hidden the ribbon measured 0 wide: champions placed by it go back
+    // onto their nameplates now that they have their sizes again.
+    if (v.showWorld) events.emit('shown', undefined);
   }
 
   function togglePeek(): void {
@@ -349,7 +389,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   }
 
   function updateHotkeyTip(): void {
-    if (sb) sb.keys.textContent = hotkeyPretty(S.hideHotkey);
+    if (sb) sb.keys.textContent = hotkeyPretty(settings.hideHotkey);
   }
 
   function start(win: HudWindow = window): void {
@@ -365,6 +405,20 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   }
 
   return {
+    events,
+    get hidden() {
+      return hidden;
+    },
+    worldShown: () => !hidden && !run.peek,
+    setHidden(v) {
+      hidden = v;
+      applyVisibility();
+    },
+    nameplateRect(id) {
+      const r = cellEls.get(id)?.getBoundingClientRect();
+      return r ? { left: r.left, width: r.width } : null;
+    },
+    updateNameplates,
     get groupRibbon() {
       return groupRibbon;
     },
@@ -400,7 +454,6 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     positionStatusBar,
     positionAdminBar,
     updateHudClear,
-    refloorUnits,
     updatePeekRegion,
     updateAdminRegion,
     applyVisibility,

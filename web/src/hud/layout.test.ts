@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { B, setView, yFromClient } from '../world';
+import { View } from '../world';
 import {
   clearanceEdgePx,
   hudClearYFrom,
@@ -39,14 +39,15 @@ describe('ribbon order', () => {
 });
 
 describe('rail and clearance line', () => {
+  let view: View;
   beforeEach(() => {
-    setView(1920, 1080);
+    view = new View(1920, 1080);
   });
 
   it('puts the rail line 95 % down the window', () => {
-    expect(railScreenY()).toBeCloseTo(1026, 6);
-    setView(1280, 800);
-    expect(railScreenY()).toBeCloseTo(760, 6);
+    expect(railScreenY(view)).toBeCloseTo(1026, 6);
+    view.setSize(1280, 800);
+    expect(railScreenY(view)).toBeCloseTo(760, 6);
   });
 
   const pill = (shown: boolean, top: number, height: number) => ({ shown, top, height });
@@ -61,10 +62,11 @@ describe('rail and clearance line', () => {
   });
 
   it('lies 4 px above the edge in world units', () => {
+    const B = view.B;
     const pxToWorld = B.visH / 1080;
     // A satellite's line: 4 px above the rail, the rail being floor + 5 % of the visible height.
-    expect(hudClearYFrom(railScreenY())).toBeCloseTo(B.floorY + 0.05 * B.visH + 4 * pxToWorld, 9);
-    expect(hudClearYFrom(900)).toBeCloseTo(yFromClient(896), 12);
+    expect(hudClearYFrom(view, railScreenY(view))).toBeCloseTo(B.floorY + 0.05 * B.visH + 4 * pxToWorld, 9);
+    expect(hudClearYFrom(view, 900)).toBeCloseTo(view.yFromClient(896), 12);
   });
 });
 

@@ -2,7 +2,7 @@
 // hangs from, the pinning of its three pills by side and scale, and the
 // clearance line that keeps every champion standing on top of it.
 
-import { B, toScreen, yFromClient } from '../world';
+import type { View } from '../world';
 
 export type RibbonSide = 'left' | 'right';
 
@@ -40,8 +40,8 @@ export function ribbonOrderKey(units: readonly { id: string }[]): string {
 }
 
 /** The window y of the rail line, through the scene camera (95 % down with its framing). */
-export function railScreenY(): number {
-  return toScreen(0, B.floorY + RAIL_FRAC * B.visH).y;
+export function railScreenY(view: View): number {
+  return view.toScreen(0, view.B.floorY + RAIL_FRAC * view.B.visH).y;
 }
 
 export interface PillPin {
@@ -121,6 +121,6 @@ export function clearanceEdgePx(pills: readonly (PillBox | null | undefined)[], 
 }
 
 /** `hudClearY`: the world height HUD_CLEAR_GAP px above that edge. */
-export function hudClearYFrom(edgePx: number): number {
-  return yFromClient(edgePx - HUD_CLEAR_GAP);
+export function hudClearYFrom(view: View, edgePx: number): number {
+  return view.yFromClient(edgePx - HUD_CLEAR_GAP);
 }

@@ -3,7 +3,8 @@
 // ./devRibbon.
 
 import { levelFromKills } from '../level';
-import { BELL, ELEM_SIGIL, HOME, hexColor } from '../world';
+import { hexColor } from '../elements';
+import { BELL, ELEM_SIGIL, HOME } from '../sprites';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { updateUnitAI } from './ai';
-import { stepSim } from './sim';
 import { moveTargets, removeTarget } from './targets';
 import { addTarget, makeSim, makeUnit, seq } from './testing';
 import type { TestSim, TestUnit } from './testing';
@@ -172,7 +171,7 @@ describe('updateUnitAI state table', () => {
   it.each(cases)('$name', (c) => {
     const u = makeUnit({ tempo: TEMPO, aiState: c.state, aiTimer: c.timer ?? 0, mana: c.mana ?? 100 });
     const sim = makeSim({ units: [u] });
-    sim.state.userIdle = c.userIdle ?? 0;
+    sim.idle.userIdle = c.userIdle ?? 0;
     const t = c.target ? addTarget(sim, c.target) : null;
     if (t && c.lock) u.locked = t;
     if (t && c.spoil) c.spoil(sim, t, u);
@@ -259,16 +258,16 @@ describe('engagement between units and targets', () => {
     const near = makeUnit({ id: 'archer', x: 0.5, aiState: 'aim' });
     const far = makeUnit({ id: 'rogue', x: -3.5, aiState: 'aim' });
     const sim = makeSim({ units: [near, far] });
-    sim.state.spawnEnabled = false;
+    sim.dev.spawnEnabled = false;
     const t = addTarget(sim, { x: 0.5, y: 2.5 });
     near.locked = t;
     far.locked = t;
 
-    stepSim(sim, 0.01);
+    sim.frame(0.01);
     expect(sim.arrows).toHaveLength(2);
     const late = sim.arrows.find((a) => a.unit === far);
 
-    for (let i = 0; i < 300 && sim.arrows.length > 0; i++) stepSim(sim, 0.01);
+    for (let i = 0; i < 300 && sim.arrows.length > 0; i++) sim.frame(0.01);
 
     expect([near.score, far.score]).toEqual([1, 0]);
     expect(sim.emitted('loot')).toEqual([expect.objectContaining({ champion: 'archer' })]);
@@ -297,9 +296,9 @@ describe('engagement between units and targets', () => {
   it('a unit that cannot afford a far target lets it fall out', () => {
     const u = makeUnit({ x: 0, mana: 7 });
     const sim = makeSim({ units: [u], rand: seq([]) });
-    sim.state.spawnEnabled = false;
+    sim.dev.spawnEnabled = false;
     addTarget(sim, { x: 0, y: 2, element: 'Fire', vy: -2 });
-    for (let i = 0; i < 100; i++) stepSim(sim, 0.05);
+    for (let i = 0; i < 100; i++) sim.frame(0.05);
     expect(sim.targets).toEqual([]);
     expect(sim.arrows).toEqual([]);
     expect(u.plays.map((p) => p[0])).toEqual(['idle', 'miss', 'idle']);

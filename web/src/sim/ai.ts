@@ -3,7 +3,7 @@
 // jitter per phase, so units drift apart.
 
 import { animVary, jitter } from '../timing';
-import { SLEEP_AFTER } from '../world';
+import { isUserAway } from '../idle';
 import { chestPos, reachX } from './geom';
 import { ENGAGE_FLOOR, isAlive, nearestInReach } from './targets';
 import type { Projectile, Sim, SimUnit, Target } from './types';
@@ -63,7 +63,7 @@ function spot(sim: Sim, u: SimUnit, t: Target, base: number, fade: number): void
 export function updateUnitAI(sim: Sim, u: SimUnit, dt: number): void {
   if (u.aiState === 'reveal') return;
   const { M, champ } = u;
-  const away = sim.state.userIdle >= SLEEP_AFTER;
+  const away = isUserAway(sim.idle);
   // What `idle` found this frame, reused by the yaw below.
   let idlePick: Target | null | undefined;
 

@@ -139,11 +139,8 @@ describe('credit of a kill', () => {
   ])('$name', (c) => {
     const u = makeUnit({ score: c.score ?? 0, mana: c.mana ?? 100 });
     const sim = makeSim({ units: [u], rand: () => 0.99 });
-    Object.assign(sim.state, {
-      gameSpeed: c.gameSpeed ?? 1,
-      IS_ADMIN: !!c.admin,
-      hidden: !!c.hidden,
-    });
+    Object.assign(sim.dev, { gameSpeed: c.gameSpeed ?? 1, isAdmin: !!c.admin });
+    sim.hidden = !!c.hidden;
     sim.peek = !!c.peek;
     const t = addTarget(sim, { x: 0, y: 1, element: c.element ?? 'Nature' });
 
@@ -193,7 +190,7 @@ describe('loot', () => {
   ])('gameSpeed $gameSpeed, matched $matched', ({ gameSpeed, matched, gold, essence }) => {
     const u = makeUnit();
     const sim = makeSim({ units: [u], rand: seeded(gameSpeed * 7 + (matched ? 1 : 0)) });
-    sim.state.gameSpeed = gameSpeed;
+    sim.dev.gameSpeed = gameSpeed;
     const seen = { gold: new Set<number>(), essence: new Set<number>(), shards: 0, items: 0 };
     for (let i = 0; i < 3000; i++) {
       const l = rollLoot(sim, u, { element: matched ? 'Nature' : 'Arcane' });
@@ -290,12 +287,12 @@ describe('grant-xp', () => {
   ])('$name', ({ detail, hidden, score, fx, done }) => {
     const mage = makeUnit({ id: 'mage' });
     const sim = makeSim({ units: [makeUnit({ id: 'archer' }), mage] });
-    sim.state.hidden = !!hidden;
+    sim.hidden = !!hidden;
     grantXp(sim, detail);
     expect(mage.score).toBe(score);
     expect(sim.glows).toHaveLength(fx ? 1 : 0);
     expect(callNames(sim).filter((n) => n !== 'label')).toEqual(
-      done ? ['renderGroupRibbon', 'emit:champion-stats', 'save'] : [],
+      done ? ['updateNameplates', 'emit:champion-stats', 'save'] : [],
     );
   });
 });
@@ -328,7 +325,7 @@ describe('set-element', () => {
     setElement(sim, detail);
     expect(u).toMatchObject(want);
     expect(archer.element).toEqual({ name: 'Nature', color: 0x46d160 });
-    expect(callNames(sim)).toEqual(['updateBar', 'renderGroupRibbon']);
+    expect(callNames(sim)).toEqual(['updateBar', 'updateNameplates']);
   });
 
   it('a far kill then costs the weapon’s mana cost', () => {

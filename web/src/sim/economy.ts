@@ -3,20 +3,11 @@
 // the menu banks it.
 
 import { levelFromKills } from '../level';
-import type { ElementName } from '../champions/archer';
+import { ELEMENT_COLORS, ELEMENTS, isElementName, normColor } from '../elements';
 import type { LootRecord, Sim, SimUnit, StatsEntry, Target, Vec3 } from './types';
 import { levelUpFx, worldShown } from './particles';
 
-/** Ring order; Frost wraps round to Nature. */
-export const ELEMENTS: readonly ElementName[] = ['Nature', 'Arcane', 'Storm', 'Fire', 'Frost'];
-
-export const ELEMENT_COLORS: Readonly<Record<ElementName, number>> = {
-  Nature: 0x86c05a,
-  Arcane: 0xc9a356,
-  Storm: 0x9b6bff,
-  Fire: 0xe07a3a,
-  Frost: 0x5aa9d8,
-};
+export { ELEMENT_COLORS, ELEMENTS };
 
 export const MANA_MATCH_GAIN = 5;
 export const DEFAULT_FAR_COST = 8;
@@ -24,9 +15,9 @@ export const ITEM_DROPS = ['lure', 'potion', 'scroll', 'gem', 'key', 'chest'] as
 
 /** 0 matched, 1 a wing, 2 far; a name off the ring is always far. */
 export function ringDist(a: string, b: string): 0 | 1 | 2 {
-  const i = ELEMENTS.indexOf(a as ElementName);
-  const j = ELEMENTS.indexOf(b as ElementName);
-  if (i < 0 || j < 0) return 2;
+  if (!isElementName(a) || !isElementName(b)) return 2;
+  const i = ELEMENTS.indexOf(a);
+  const j = ELEMENTS.indexOf(b);
   const d = Math.abs(i - j);
   return Math.min(d, ELEMENTS.length - d) as 0 | 1 | 2;
 }
@@ -56,7 +47,7 @@ export function canEngage(u: Pick<SimUnit, 'element' | 'farCost' | 'mana'>, elem
 }
 
 export function rollLoot(sim: Sim, u: SimUnit, target: Pick<Target, 'element'>): LootRecord {
-  const g = sim.state.gameSpeed;
+  const g = sim.dev.gameSpeed;
   const r = sim.rand;
   const matched = ringDist(u.element.name, target.element) === 0;
   const loot: LootRecord = {
@@ -99,13 +90,13 @@ export function pushStats(sim: Sim): void {
  * the level before this kill; a level-up raises the pool but does not top up.
  */
 export function creditKill(sim: Sim, u: SimUnit, target: Target): void {
-  const { state } = sim;
+  const { dev } = sim;
   let delta = manaDelta(u, target.element);
-  if (delta > 0) delta *= state.gameSpeed;
+  if (delta > 0) delta *= dev.gameSpeed;
   u.mana = Math.min(maxMana(u), Math.max(0, u.mana + delta));
 
   const before = levelFromKills(u.score);
-  u.score += state.IS_ADMIN ? Math.max(1, Math.round(state.gameSpeed)) : 1;
+  u.score += dev.isAdmin ? Math.max(1, Math.round(dev.gameSpeed)) : 1;
   if (levelFromKills(u.score) > before) levelUpFx(sim, u);
 
   const loot = rollLoot(sim, u, target);
@@ -121,14 +112,15 @@ export interface GrantXpDetail {
 /** Omen rewards: XP and kills are the same count. */
 export function grantXp(sim: Sim, detail: GrantXpDetail | null | undefined): void {
   const amount = detail?.amount;
-  // A non-number would turn the stored kill count into text.
-  if (typeof amount !== 'number' || !Number.isFinite(amount) || amount === 0) return;
+  // A non-number would turn the stored kill count into text, and a negative
+  // count makes every level, mana pool and the save NaN.
+  if (typeof amount !== 'number' || !Number.isFinite(amount) || amount <= 0) return;
   const u = sim.units.find((x) => x.id === detail?.champion);
   if (!u) return;
   const before = levelFromKills(u.score);
   u.score += amount;
   if (levelFromKills(u.score) > before) levelUpFx(sim, u);
-  sim.hooks.renderGroupRibbon();
+  sim.hooks.updateNameplates();
   pushStats(sim);
   sim.hooks.save();
 }
@@ -145,15 +137,6 @@ export interface SetElementDetail {
   manaCost?: unknown;
 }
 
-const HEX6 = /^#([0-9a-f]{6})$/i;
-
-function colorNumber(c: unknown): number | null {
-  if (typeof c === 'number' && Number.isFinite(c)) return c;
-  if (typeof c !== 'string') return null;
-  const m = HEX6.exec(c.trim());
-  return m ? parseInt(m[1] as string, 16) : null;
-}
-
 /**
  * Re-elements the active champion's unit (else the first). Not saved and not
  * reported: the next start takes the manifest's element and far cost again.
@@ -166,9 +149,9 @@ export function setElement(sim: Sim, detail: SetElementDetail | null | undefined
   // A fresh record: the unit's first element is the manifest's own, shared object.
   u.element = {
     name: String(detail.name),
-    color: colorNumber(detail.color) ?? u.element.color,
+    color: typeof detail.color === 'number' && !Number.isFinite(detail.color) ? u.element.color : normColor(detail.color, u.element.color),
   };
   if (detail.manaCost != null) u.farCost = Number(detail.manaCost);
   sim.hooks.updateBar(u);
-  sim.hooks.renderGroupRibbon();
+  sim.hooks.updateNameplates();
 }

@@ -17,7 +17,7 @@ export function pop(sim: Sim, u: SimUnit, target: Target): void {
 
   creditKill(sim, u, target);
   sim.hooks.updateBar(u);
-  sim.hooks.renderGroupRibbon();
+  sim.hooks.updateNameplates();
   pushStats(sim);
   sim.hooks.save();
 }

@@ -73,7 +73,7 @@ export function ageBlooms(sim: Sim, dt: number): void {
 
 /** Flourishes and labels are skipped while the overlay is hidden or peeking. */
 export function worldShown(sim: Sim): boolean {
-  return !sim.state.hidden && !sim.hooks.peek();
+  return sim.hooks.worldShown();
 }
 
 /**

@@ -95,7 +95,7 @@ describe('the kill step', () => {
     expect(callNames(sim)).toEqual([
       'emit:loot',
       'updateBar',
-      'renderGroupRibbon',
+      'updateNameplates',
       'emit:champion-stats',
       'save',
     ]);

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { roster } from '../champions/roster';
-import { stepSim } from './sim';
 import { makeSim, makeUnit, seeded } from './testing';
 import type { SimObject } from './types';
 
@@ -14,7 +13,7 @@ describe('a long run', () => {
     const ids = ['archer', 'mage', 'wizard', 'rogue'] as const;
     const units = ids.map((id, i) => makeUnit({ id, M: roster[id], x: -3 + i * 2 }));
     const sim = makeSim({ units, rand: seeded(42) });
-    sim.state.gameSpeed = gameSpeed;
+    sim.dev.gameSpeed = gameSpeed;
     const live = new Set<SimObject>();
     let spawned = 0;
     sim.hooks.added = (o) => {
@@ -28,8 +27,8 @@ describe('a long run', () => {
     let peak = 0;
     // Two minutes at 60 frames a second, the user busy all along.
     for (let f = 0; f < 120 * 60; f++) {
-      sim.state.userIdle = 0;
-      stepSim(sim, 1 / 60);
+      sim.idle.userIdle = 0;
+      sim.frame(1 / 60);
       peak = Math.max(peak, sim.targets.length + sim.arrows.length + sim.particles.length + sim.glows.length);
     }
     const groups = new Set(sim.particles.map((p) => p.group).filter((g) => g !== null));

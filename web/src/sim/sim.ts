@@ -1,23 +1,9 @@
-// Building a simulation and running its world step.
+// Building a simulation. The frame's steps over it are in ../frame.
 
-import { ageBlooms, ageParticles } from './particles';
-import { flyArrows } from './projectiles';
-import { updateUnitAI } from './ai';
-import { maybeSpawn, moveTargets } from './targets';
-import { B as worldBounds, xFromClient, yFromClient } from '../world';
-import type { Bounds, ClientToWorld, Sim, SimHooks, SimState, SimUnit } from './types';
-
-export function defaultState(): SimState {
-  return {
-    gameSpeed: 1,
-    spawnEnabled: true,
-    adEater: false,
-    userIdle: 0,
-    spawnTimer: 0,
-    hidden: false,
-    IS_ADMIN: false,
-  };
-}
+import { createDevSwitches } from '../devSwitches';
+import { createIdleState } from '../idle';
+import { View } from '../world';
+import type { Bounds, ClientToWorld, DevSwitches, IdleState, Sim, SimHooks, SimUnit } from './types';
 
 export const NO_HOOKS: SimHooks = {
   added() {},
@@ -26,55 +12,39 @@ export const NO_HOOKS: SimHooks = {
   label() {},
   emit() {},
   updateBar() {},
-  renderGroupRibbon() {},
+  updateNameplates() {},
   save() {},
   activeChampion: () => '',
-  peek: () => false,
+  worldShown: () => true,
 };
 
 export interface SimOptions {
-  /** Default: the window's own bounds, which resizing updates in place. */
+  /** The window's view: its bounds (updated in place on resize) and pixel conversions. */
+  view?: Pick<View, 'B' | 'xFromClient' | 'yFromClient'>;
+  /** Bounds and conversions apart from a view, for tests. */
   B?: Bounds;
+  geo?: ClientToWorld;
   units?: SimUnit[];
-  state?: SimState;
+  dev?: DevSwitches;
+  idle?: IdleState;
   rand?: () => number;
   hooks?: Partial<SimHooks>;
-  geo?: ClientToWorld;
 }
 
 export function createSim(o: SimOptions): Sim {
+  const view = o.view ?? new View();
   return {
     units: o.units ?? [],
     targets: [],
     arrows: [],
     particles: [],
     glows: [],
-    B: o.B ?? worldBounds,
-    state: o.state ?? defaultState(),
+    B: o.B ?? view.B,
+    dev: o.dev ?? createDevSwitches(),
+    idle: o.idle ?? createIdleState(),
+    spawnTimer: 0,
     rand: o.rand ?? Math.random,
     hooks: { ...NO_HOOKS, ...o.hooks },
-    geo: o.geo ?? { xFromClient, yFromClient },
+    geo: o.geo ?? { xFromClient: (cx) => view.xFromClient(cx), yFromClient: (cy) => view.yFromClient(cy) },
   };
-}
-
-/**
- * The world's share of a frame, in this order: spawn, target motion and
- * fall-out, flight and hits, particles, blooms. Targets fall out before
- * projectiles fly, and hits resolve before any unit thinks. The clocks
- * (`userIdle`, `spawnTimer`) are the frame loop's to advance first.
- */
-export function stepWorld(sim: Sim, dt: number): void {
-  maybeSpawn(sim);
-  moveTargets(sim, dt);
-  flyArrows(sim, dt);
-  ageParticles(sim, dt);
-  ageBlooms(sim, dt);
-}
-
-/** The world step and then every unit's AI, as one frame of the game. */
-export function stepSim(sim: Sim, dt: number): void {
-  sim.state.userIdle += dt;
-  sim.state.spawnTimer -= dt;
-  stepWorld(sim, dt);
-  for (const u of sim.units.slice()) updateUnitAI(sim, u, dt);
 }

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { ELEMENT_COLORS } from './economy';
-import { stepSim } from './sim';
 import { maybeSpawn, moveTargets, nearestInReach, spawnAdTarget, spawnTarget } from './targets';
 import { addTarget, makeSim, makeUnit, seq } from './testing';
 import type { ElementName } from './types';
@@ -17,21 +16,23 @@ describe('spawn rule', () => {
     { name: 'timer long overdue still spawns only one', spawnTimer: -10, want: 1 },
   ])('$name', ({ units = 1, userIdle = 0, spawnEnabled = true, adEater = false, spawnTimer = 0, want }) => {
     const sim = makeSim({ units: Array.from({ length: units }, () => makeUnit()) });
-    Object.assign(sim.state, { userIdle, spawnEnabled, adEater, spawnTimer });
+    Object.assign(sim.dev, { spawnEnabled, adEater });
+    sim.idle.userIdle = userIdle;
+    sim.spawnTimer = spawnTimer;
     maybeSpawn(sim);
     expect(sim.targets).toHaveLength(want);
-    if (want) expect(sim.state.spawnTimer).toBeCloseTo(0.9 + 0.5 * 1.4, 9);
-    else expect(sim.state.spawnTimer).toBe(spawnTimer);
+    if (want) expect(sim.spawnTimer).toBeCloseTo(0.9 + 0.5 * 1.4, 9);
+    else expect(sim.spawnTimer).toBe(spawnTimer);
   });
 
   it('keeps counting down while blocked, so the first target after a pause comes at once', () => {
     const sim = makeSim({ units: [makeUnit({ aiState: 'recover', aiTimer: 99 })] });
-    sim.state.spawnEnabled = false;
-    for (let i = 0; i < 40; i++) stepSim(sim, 0.05);
+    sim.dev.spawnEnabled = false;
+    for (let i = 0; i < 40; i++) sim.frame(0.05);
     expect(sim.targets).toEqual([]);
-    expect(sim.state.spawnTimer).toBeCloseTo(-2, 9);
-    sim.state.spawnEnabled = true;
-    stepSim(sim, 0.001);
+    expect(sim.spawnTimer).toBeCloseTo(-2, 9);
+    sim.dev.spawnEnabled = true;
+    sim.frame(0.001);
     expect(sim.targets).toHaveLength(1);
   });
 
@@ -41,10 +42,10 @@ describe('spawn rule', () => {
   ])('at gameSpeed $gameSpeed targets come every $gap s and fall at $fall', ({ gameSpeed, gap, fall }) => {
     for (const r of [0, 0.999999]) {
       const sim = makeSim({ units: [makeUnit()], rand: () => r });
-      sim.state.gameSpeed = gameSpeed;
+      sim.dev.gameSpeed = gameSpeed;
       const t = maybeSpawn(sim);
       const i = r === 0 ? 0 : 1;
-      expect(sim.state.spawnTimer).toBeCloseTo(gap[i] as number, 5);
+      expect(sim.spawnTimer).toBeCloseTo(gap[i] as number, 5);
       expect(-(t?.vy ?? 0)).toBeCloseTo(fall[i] as number, 5);
     }
   });

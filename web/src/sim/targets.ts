@@ -2,8 +2,9 @@
 // choice of what a unit would engage.
 
 import type { ElementName } from '../champions/archer';
-import { SLEEP_AFTER } from '../world';
-import { canEngage, ELEMENT_COLORS, ELEMENTS } from './economy';
+import { ELEMENT_COLORS, ELEMENTS } from '../elements';
+import { isUserAway } from '../idle';
+import { canEngage } from './economy';
 import { chestPos, reachX } from './geom';
 import type { Sim, SimUnit, Target } from './types';
 
@@ -13,8 +14,8 @@ const FALL_OUT = 0.2;
 
 /** True when the spawn rule lets a target spawn now (timer aside). */
 export function spawnAllowed(sim: Sim): boolean {
-  const s = sim.state;
-  return s.spawnEnabled && !s.adEater && sim.units.length > 0 && s.userIdle < SLEEP_AFTER;
+  const d = sim.dev;
+  return d.spawnEnabled && !d.adEater && sim.units.length > 0 && !isUserAway(sim.idle);
 }
 
 /**
@@ -23,16 +24,15 @@ export function spawnAllowed(sim: Sim): boolean {
  * a pause comes at once.
  */
 export function maybeSpawn(sim: Sim): Target | null {
-  const s = sim.state;
-  if (s.spawnTimer > 0 || !spawnAllowed(sim)) return null;
+  if (sim.spawnTimer > 0 || !spawnAllowed(sim)) return null;
   const t = spawnTarget(sim);
-  s.spawnTimer = (0.9 + sim.rand() * 1.4) / s.gameSpeed;
+  sim.spawnTimer = (0.9 + sim.rand() * 1.4) / sim.dev.gameSpeed;
   return t;
 }
 
 /** Falls from just above the window, or hovers at the screen point `at`. */
 export function spawnTarget(sim: Sim, at?: { x: number; y: number }): Target {
-  const { B, rand: r, state } = sim;
+  const { B, rand: r, dev } = sim;
   const element = ELEMENTS[Math.floor(r() * ELEMENTS.length)] as ElementName;
   let x: number;
   let y: number;
@@ -44,7 +44,7 @@ export function spawnTarget(sim: Sim, at?: { x: number; y: number }): Target {
   } else {
     x = (r() * 2 - 1) * B.halfW * 0.92;
     y = B.topY + 0.3;
-    vy = -(0.28 + r() * 0.28) * state.gameSpeed;
+    vy = -(0.28 + r() * 0.28) * dev.gameSpeed;
   }
   const t: Target = {
     kind: 'target',

@@ -3,6 +3,7 @@
 
 import { archer } from '../champions/archer';
 import type { Role } from '../champions/archer';
+import { createFrame } from '../frame';
 import { createSim } from './sim';
 import type { Bounds, ElementName, Sim, SimHooks, SimUnit, Target } from './types';
 
@@ -79,6 +80,10 @@ export interface TestSim extends Sim {
   emitted(type: string): unknown[];
   active: string;
   peek: boolean;
+  /** Tray-hidden; with `peek`, what the world-shown hook answers. */
+  hidden: boolean;
+  /** The page's own frame over this simulation, without the page's parts. */
+  frame(dt: number): void;
 }
 
 export function makeSim(
@@ -97,10 +102,10 @@ export function makeSim(
     label: log('label'),
     emit: log('emit'),
     updateBar: log('updateBar'),
-    renderGroupRibbon: log('renderGroupRibbon'),
+    updateNameplates: log('updateNameplates'),
     save: log('save'),
     activeChampion: () => sim.active,
-    peek: () => sim.peek,
+    worldShown: () => !sim.hidden && !sim.peek,
   };
   const B = o.B ?? bounds16x9();
   const base = createSim({
@@ -117,6 +122,8 @@ export function makeSim(
     calls,
     active: 'archer',
     peek: false,
+    hidden: false,
+    frame: createFrame({ idle: base.idle, sim: base }),
     emitted: (type: string) => calls.filter((c) => c[0] === 'emit' && c[1] === type).map((c) => c[2]),
   });
   return sim;

@@ -4,16 +4,12 @@
 
 import type { ChampionId, ChampionManifest, ElementName, Role } from '../champions/archer';
 import type { Rand } from '../timing';
-import type { Bounds } from '../world';
+import type { Bounds, Vec3 } from '../world';
 import type { BusEvents } from '../companionBus';
+import type { DevSwitches } from '../devSwitches';
+import type { IdleState } from '../idle';
 
-export type { ChampionId, ElementName, Rand, Role };
-
-export interface Vec3 {
-  x: number;
-  y: number;
-  z: number;
-}
+export type { ChampionId, DevSwitches, ElementName, IdleState, Rand, Role, Vec3 };
 
 /** The world bounds of one window: the scene's `B`. */
 export type { Bounds };
@@ -116,20 +112,6 @@ export interface Bloom {
 /** Everything the scene has to mirror: created on `added`, freed on `removed`. */
 export type SimObject = Target | Projectile | Particle | BurstGroup | Bloom;
 
-/**
- * Scene-wide state the simulation reads (and, for `spawnTimer`, writes); the
- * scene's own state record fits it as it is.
- */
-export interface SimState {
-  gameSpeed: number;
-  spawnEnabled: boolean;
-  adEater: boolean;
-  userIdle: number;
-  spawnTimer: number;
-  hidden: boolean;
-  IS_ADMIN: boolean;
-}
-
 /** What one kill yields, as the bus's `loot` event carries it. */
 export type LootRecord = BusEvents['loot'];
 
@@ -156,12 +138,13 @@ export interface SimHooks {
   label(text: string, cls: string, at: Vec3, ms: number): void;
   emit<K extends keyof SimEvents>(type: K, detail: SimEvents[K]): void;
   updateBar(u: SimUnit): void;
-  renderGroupRibbon(): void;
+  /** A unit's level or element changed: its nameplate shows it. */
+  updateNameplates(): void;
   save(): void;
   /** The bus's active champion. */
   activeChampion(): string;
-  /** Peek mode is on: the world is not shown. */
-  peek(): boolean;
+  /** Neither tray-hidden nor peeking: flourishes and labels are seen. */
+  worldShown(): boolean;
 }
 
 /** Screen px → world, for hovering targets. */
@@ -179,7 +162,12 @@ export interface Sim {
   particles: Particle[];
   glows: Bloom[];
   B: Bounds;
-  state: SimState;
+  /** The developer's switches: game speed, falling targets, AdEater. */
+  dev: DevSwitches;
+  /** The user's idleness, which the cursor feed resets. */
+  idle: IdleState;
+  /** Seconds until the next spawn; the frame counts it down. */
+  spawnTimer: number;
   rand: Rand;
   hooks: SimHooks;
   geo: ClientToWorld;

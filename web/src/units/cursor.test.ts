@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createBus } from '../companionBus';
-import { type SleepUnit, isUserAway, onCursorFeed, setUnitSleeping } from './cursor';
+import { isUserAway } from '../idle';
+import { type SleepUnit, onCursorFeed, setUnitSleeping } from './cursor';
 
 const fresh = () => ({ lastCursor: { x: 500, y: 400 }, userIdle: 10 });
 

@@ -1,11 +1,8 @@
 // The host's cursor feed and the user's idleness it drives, and how a unit is
 // marked asleep or awake.
 
-import { type CompanionBus, type ChampionId, bus } from '../companionBus';
-import { S, WIN } from '../scene';
-import { SLEEP_AFTER } from '../world';
-
-export { SLEEP_AFTER };
+import type { CompanionBus, ChampionId } from '../companionBus';
+import type { IdleState } from '../idle';
 
 /** The host's x and y for a cursor that is not over this window. */
 export const OFF_WINDOW = -100000;
@@ -14,20 +11,11 @@ const OFF_WINDOW_LIMIT = -9999;
 /** Jitter of up to this many px on each axis is not movement. */
 export const MOVE_PX = 1;
 
-export interface CursorState {
-  lastCursor: { x: number; y: number };
-  userIdle: number;
-}
-
 /**
  * Handles one `cursor` payload [x, y, label]. A feed for another window's label,
  * or one that is not a pair of numbers, changes nothing. Returns whether it was taken.
  */
-export function onCursorFeed(
-  payload: unknown,
-  state: CursorState = S,
-  label: string = WIN.label,
-): boolean {
+export function onCursorFeed(payload: unknown, state: IdleState, label: string): boolean {
   if (!Array.isArray(payload)) return false;
   const [x, y, to] = payload as unknown[];
   if (to != null && to !== label) return false;
@@ -43,11 +31,6 @@ export function onCursorFeed(
   return true;
 }
 
-/** The window has gone quiet: no spawns, and idle units doze off. */
-export function isUserAway(state: Pick<CursorState, 'userIdle'> = S): boolean {
-  return state.userIdle >= SLEEP_AFTER;
-}
-
 export interface SleepUnit {
   id: ChampionId;
   sleeping: boolean;
@@ -61,7 +44,7 @@ export interface SleepUnit {
 export function setUnitSleeping(
   u: SleepUnit,
   v: boolean,
-  b: Pick<CompanionBus, 'activeChampion' | 'emit'> = bus,
+  b: Pick<CompanionBus, 'activeChampion' | 'emit'>,
 ): void {
   if (u.sleeping === v) return;
   u.sleeping = v;

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { S, setNeighbors } from '../scene';
-import { B, setView } from '../world';
+import type { Neighbors } from '../bridge';
+import { View } from '../world';
 import {
   type CrossDir,
   type DragPointer,
@@ -13,6 +13,11 @@ import {
 
 const W = 1920;
 const H = 1080;
+const view = new View(W, H);
+const B = view.B;
+const neighbors: Neighbors = { left: null, right: null };
+const world = { view, neighbors };
+const setNeighbors = (n: Neighbors): void => void Object.assign(neighbors, n);
 
 // Window px of a world point on the plane (the inverse of xFromClient/yFromClient).
 const cxOf = (x: number): number => (x / B.halfW + 1) * 0.5 * W;
@@ -44,7 +49,7 @@ function rig(o: RigOpts = {}) {
     },
     detach: () => void log.detach++,
     finish: (moved) => void log.finish.push(moved),
-  });
+  }, world);
   // Drags to world (x, feet height y); buttons held unless told otherwise.
   const to = (x: number, y = B.floorY + 0.04 * B.visH, buttons = 1): void =>
     s.move({ clientX: cxOf(x), clientY: cyOf(y), buttons });
@@ -52,9 +57,9 @@ function rig(o: RigOpts = {}) {
 }
 
 beforeEach(() => {
-  setView(W, H);
+  view.setSize(W, H);
   setNeighbors({ left: null, right: null });
-  S.hudClearY = -Infinity;
+  view.hudClearY = -Infinity;
 });
 
 describe('drag along the rail', () => {
@@ -98,7 +103,7 @@ describe('drag along the rail', () => {
       cross: () => Promise.reject(new Error('host gone')),
       detach: () => {},
       finish: () => {},
-    });
+    }, world);
     s.move({ clientX: cxOf(B.halfW), clientY: cyOf(0), buttons: 1 });
     await flush();
     expect(s.crossed).toBe(false);
@@ -154,11 +159,11 @@ describe('lift', () => {
   });
 
   it('keeps the feet on the HUD line when dragged down onto the HUD', () => {
-    S.hudClearY = B.floorY + 0.1 * B.visH;
+    view.hudClearY = B.floorY + 0.1 * B.visH;
     const r = rig();
     r.to(1, B.floorY);
     expect(r.unit.liftFrac).toBe(0);
-    expect(r.model.y).toBe(S.hudClearY);
+    expect(r.model.y).toBe(view.hudClearY);
   });
 });
 
@@ -194,14 +199,14 @@ describe('grab and listeners', () => {
   it('grab offsets keep the model under the same point of the cursor', () => {
     const r = rig();
     const model = { x: 1.5, y: 0.2 };
-    const g = grabOffsets(model, cxOf(1.2), cyOf(0.5));
+    const g = grabOffsets(view, model, cxOf(1.2), cyOf(0.5));
     const s = new DragSession(r.unit, g.grabX, g.grabY, false, {
       modelPos: () => r.model,
       place: () => {},
       cross: noNeighbour,
       detach: () => {},
       finish: () => {},
-    });
+    }, world);
     s.move({ clientX: cxOf(2.2), clientY: cyOf(0.5), buttons: 1 });
     expect(r.unit.x).toBeCloseTo(2.5, 9);
   });
@@ -215,7 +220,7 @@ describe('grab and listeners', () => {
     const fire = (t: string, e: DragPointer): void => fns.get(t)?.forEach((fn) => fn(e));
     const unit = { x: 0, liftFrac: 0.04 };
     const finished: boolean[] = [];
-    startDrag(target, unit, 0, 0, false, {
+    startDrag(target, world, unit, 0, 0, false, {
       modelPos: () => ({ x: 0, y: 0 }),
       place: () => {},
       cross: noNeighbour,

@@ -2,8 +2,8 @@
 // release: arming, the edge test that hands over to a neighbour, the clamps,
 // the lift, and whether it was a click after all.
 
-import { NEIGHBORS } from '../scene';
-import { B, clampLift, clampX, feetY, xFromClient, yFromClient } from '../world';
+import type { Neighbors } from '../bridge';
+import { clampLift, type View } from '../world';
 
 /** A drag arms (may cross) only once it has been this far inside either edge. */
 export const ARM_INSET = 0.5;
@@ -13,6 +13,12 @@ export const EDGE_INSET = 0.05;
 export const CLICK_SLOP = 0.002;
 
 export type CrossDir = 'left' | 'right';
+
+/** The window a drag runs in: its view, and which sides have a neighbour now. */
+export interface DragWorld {
+  view: View;
+  neighbors: Readonly<Neighbors>;
+}
 
 /** What the drag changes on the unit itself. */
 export interface DragUnit {
@@ -45,11 +51,12 @@ export const noNeighbour = (): Promise<boolean> => Promise.resolve(false);
 
 /** Offsets that keep the model where it was grabbed relative to the cursor. */
 export function grabOffsets(
+  view: View,
   model: { x: number; y: number },
   clientX: number,
   clientY: number,
 ): { grabX: number; grabY: number } {
-  return { grabX: model.x - xFromClient(clientX), grabY: model.y - yFromClient(clientY) };
+  return { grabX: model.x - view.xFromClient(clientX), grabY: model.y - view.yFromClient(clientY) };
 }
 
 export class DragSession {
@@ -69,6 +76,7 @@ export class DragSession {
     readonly grabY: number,
     synthetic: boolean,
     private readonly hooks: DragHooks,
+    private readonly world: DragWorld,
   ) {
     this.moved = synthetic;
     this.armed = !synthetic;
@@ -80,16 +88,18 @@ export class DragSession {
       this.release();
       return;
     }
-    const desiredX = xFromClient(p.clientX) + this.grabX;
+    const { view, neighbors } = this.world;
+    const B = view.B;
+    const desiredX = view.xFromClient(p.clientX) + this.grabX;
     if (!this.armed && Math.abs(desiredX) < B.halfW - ARM_INSET) this.armed = true;
     if (this.armed && !this.noCross) {
-      if (NEIGHBORS.right && desiredX > B.halfW - EDGE_INSET) return this.crossOut('right');
-      if (NEIGHBORS.left && desiredX < -B.halfW + EDGE_INSET) return this.crossOut('left');
+      if (neighbors.right && desiredX > B.halfW - EDGE_INSET) return this.crossOut('right');
+      if (neighbors.left && desiredX < -B.halfW + EDGE_INSET) return this.crossOut('left');
     }
     const u = this.unit;
-    const nx = clampX(desiredX);
-    u.liftFrac = clampLift((yFromClient(p.clientY) + this.grabY - B.floorY) / B.visH);
-    const ny = feetY(u);
+    const nx = view.clampX(desiredX);
+    u.liftFrac = clampLift((view.yFromClient(p.clientY) + this.grabY - B.floorY) / B.visH);
+    const ny = view.feetY(u);
     const m = this.hooks.modelPos();
     if (Math.abs(nx - m.x) > CLICK_SLOP || Math.abs(ny - m.y) > CLICK_SLOP) this.moved = true;
     u.x = nx;
@@ -135,6 +145,7 @@ export interface DragTarget {
  */
 export function startDrag(
   target: DragTarget,
+  world: DragWorld,
   unit: DragUnit,
   grabX: number,
   grabY: number,
@@ -149,7 +160,7 @@ export function startDrag(
       target.removeEventListener('mousemove', onMove);
       target.removeEventListener('mouseup', onUp);
     },
-  });
+  }, world);
   target.addEventListener('mousemove', onMove);
   target.addEventListener('mouseup', onUp);
   return session;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { type ChampionId, createBus } from '../companionBus';
-import { type HitUnit, onRadialKey, openMenuFrom, openRadialFrom } from './input';
+import { type HitUnit, type KeyPress, isTyping, onRadialKey, openMenuFrom, openRadialFrom } from './input';
 
 const unit = (id: ChampionId, left: number): HitUnit => ({
   id,
@@ -41,8 +41,30 @@ describe('the E key', () => {
   ])('%s', (_, key, units, hidden, active, opened) => {
     const { b, events } = recorder();
     b.activeChampion = active;
-    expect(onRadialKey(key, units, hidden, b)).toBe(opened !== null);
+    expect(onRadialKey({ key }, units, hidden, b)).toBe(opened !== null);
     expect(events.map(([, d]) => (d as { champion: string }).champion)).toEqual(opened ? [opened] : []);
     expect(b.activeChampion).toBe(active);
+  });
+
+  const field = (tagName: string, extra: Record<string, unknown> = {}) => ({ tagName, ...extra });
+  it.each<[string, Partial<KeyPress>, boolean]>([
+    ['with Ctrl held', { ctrlKey: true }, false],
+    ['with Alt held', { altKey: true }, false],
+    ['with Super held', { metaKey: true }, false],
+    ['on auto-repeat', { repeat: true }, false],
+    ['typing in a text field', { target: field('INPUT', { type: 'text' }) }, false],
+    ['typing in a text area', { target: field('TEXTAREA') }, false],
+    ['typing in an editable element', { target: field('DIV', { isContentEditable: true }) }, false],
+    ['with Shift (capital E)', { key: 'E' }, true],
+    ['on a slider', { target: field('INPUT', { type: 'range' }) }, true],
+    ['on a button', { target: field('BUTTON') }, true],
+  ])('%s opens: %s', (_, press, opens) => {
+    const { b } = recorder();
+    expect(onRadialKey({ key: 'e', ...press }, team, false, b)).toBe(opens);
+  });
+
+  it('counts a field without a type as text', () => {
+    expect(isTyping({ tagName: 'input' })).toBe(true);
+    expect(isTyping(null)).toBe(false);
   });
 });

@@ -1,8 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { B, setView } from '../world';
+import { View } from '../world';
+
+const view = new View(1920, 1080);
+const B = view.B;
 import { barLayout, hitBoxLayout, manaFill, naturalHeight, ribbonSlotX } from './rail';
 
-beforeEach(() => void setView(1920, 1080));
+beforeEach(() => void view.setSize(1920, 1080));
 
 describe('hit box', () => {
   it.each([
@@ -41,7 +44,7 @@ describe('nameplate slot', () => {
     ['no cell', null, () => null],
     ['a cell with no width', { left: 900, width: 0 }, () => null],
   ])('%s', (_, cell, want) => {
-    const x = ribbonSlotX(cell);
+    const x = ribbonSlotX(view, cell);
     const w = want();
     if (w === null) expect(x).toBeNull();
     else expect(x).toBeCloseTo(w, 9);

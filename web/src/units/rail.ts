@@ -2,7 +2,7 @@
 // and stat bars around its projected feet and crown, the nameplate slot, and the
 // height its model is scaled by.
 
-import { clampX, xFromClient } from '../world';
+import type { View } from '../world';
 
 /** A hit box is never shorter than this, so small champions stay easy to grab. */
 export const HIT_MIN_H = 70;
@@ -52,10 +52,11 @@ export function manaFill(mana: number, maxMana: number): { pct: number; empty: b
  * cell is missing or not laid out.
  */
 export function ribbonSlotX(
+  view: View,
   cell: { left: number; width: number } | null | undefined,
 ): number | null {
   if (!cell || !(cell.width > 0)) return null;
-  return clampX(xFromClient(cell.left + cell.width / 2));
+  return view.clampX(view.xFromClient(cell.left + cell.width / 2));
 }
 
 const usable = (v: number | undefined): v is number =>

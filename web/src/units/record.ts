@@ -1,10 +1,41 @@
-// The plain fields of a new unit record: everything mounting sets that is not
-// a model, a material or a page element.
+// The unit record, and the plain fields of a new one: everything mounting sets
+// that is not a model, a material or a page element.
 
+import type { MeshBasicMaterial } from 'three';
+import type { Champion } from '../champions/champion';
 import type { ChampionId, ChampionManifest } from '../champions/archer';
 import { displayName } from '../champions/roster';
-import { normColor } from '../world';
+import { isElementName, normColor } from '../elements';
+import type { AiState, Target } from '../sim/types';
 import { type SaveBlob, type SeedOptions, unitSeed } from './save';
+
+/** One champion standing in this window. */
+export interface Unit {
+  id: ChampionId;
+  M: ChampionManifest;
+  champ: Champion;
+  champNatH: number;
+  tempo: number;
+  x: number;
+  userPlaced: boolean;
+  liftFrac: number;
+  score: number;
+  mana: number;
+  aiState: AiState;
+  aiTimer: number;
+  locked: Target | null;
+  focused: boolean;
+  sleeping: boolean;
+  curH: number;
+  projMat: MeshBasicMaterial;
+  projAngle: number;
+  farCost: number;
+  element: { name: string; color: number };
+  hitEl: HTMLElement;
+  barEl: HTMLElement;
+  region: string;
+  display: string;
+}
 
 export const DEFAULT_FAR_COST = 8;
 export const DEFAULT_PROJECTILE = 'arrow';
@@ -53,7 +84,8 @@ export function unitFields(
   opts: MountOptions,
   idleH: number,
 ): UnitFields {
-  const e = opts.element;
+  // An element from outside counts only when it names one of the ring.
+  const e = opts.element && isElementName(opts.element.name) ? opts.element : undefined;
   return {
     id,
     ...unitSeed(snapshot, id, opts),

@@ -10,7 +10,7 @@ import {
   readSettings,
   unitSeed,
 } from './save';
-import { defaultSettings } from './settings';
+import { defaultSettings } from '../settings';
 
 const ROSTER = ['archer', 'mage', 'wizard', 'rogue'] as const;
 

@@ -12,7 +12,8 @@ import {
   clampRibScale,
   isHotkeyText,
   normRibbonSide,
-} from './settings';
+} from '../settings';
+import { killCount } from '../level';
 import { LIFT_DEFAULT, LIFT_MAX, clampLift } from '../world';
 
 export { LIFT_DEFAULT, LIFT_MAX, clampLift };
@@ -31,6 +32,8 @@ export type SaveBlob = Record<string, unknown>;
 function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
+
+const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 // A stored value counts only when it is a usable number; 0 is a value.
 function num(v: unknown): number | undefined {
@@ -106,8 +109,8 @@ export function savedSlot(blob: SaveBlob, id: string): { userPlaced: boolean; x:
 
 export const savedLift = (blob: SaveBlob, id: string): number =>
   clampLift(num(entry(blob, 'lift', id)) ?? LIFT_DEFAULT);
-export const savedScore = (blob: SaveBlob, id: string): number =>
-  num(entry(blob, 'score', id)) ?? 0;
+// A negative count would make every level, mana pool and nameplate NaN.
+export const savedScore = (blob: SaveBlob, id: string): number => killCount(num(entry(blob, 'score', id)));
 export const savedMana = (blob: SaveBlob, id: string): number =>
   num(entry(blob, 'mana', id)) ?? MANA_DEFAULT;
 
@@ -134,12 +137,15 @@ export interface UnitSeed {
  */
 export function unitSeed(blob: SaveBlob, id: string, opts: SeedOptions = {}): UnitSeed {
   const slot = savedSlot(blob, id);
+  // Options may come from outside the page (a travel payload): a value that is
+  // not a usable number counts as absent.
+  const x = finite(opts.x) ? opts.x : undefined;
   return {
-    userPlaced: opts.x !== undefined || slot.userPlaced,
-    x: opts.x ?? slot.x,
-    liftFrac: opts.liftFrac !== undefined ? clampLift(opts.liftFrac) : savedLift(blob, id),
-    score: opts.score ?? savedScore(blob, id),
-    mana: opts.mana ?? savedMana(blob, id),
+    userPlaced: x !== undefined || slot.userPlaced,
+    x: x ?? slot.x,
+    liftFrac: finite(opts.liftFrac) ? clampLift(opts.liftFrac) : savedLift(blob, id),
+    score: finite(opts.score) ? killCount(opts.score) : savedScore(blob, id),
+    mana: finite(opts.mana) && opts.mana >= 0 ? opts.mana : savedMana(blob, id),
   };
 }
 
@@ -196,7 +202,7 @@ export function createSaveWriter(opts: {
     const lift = num(entry(snap, 'lift', id));
     if (lift !== undefined) k.lift = clampLift(lift);
     const score = num(entry(snap, 'score', id));
-    if (score !== undefined) k.score = score;
+    if (score !== undefined) k.score = killCount(score);
     const mana = num(entry(snap, 'mana', id));
     if (mana !== undefined) k.mana = mana;
     known.set(id, k);

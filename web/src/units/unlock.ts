@@ -3,7 +3,7 @@
 
 import type { Role } from '../champions/archer';
 import { isChampionId } from '../champions/roster';
-import { type ChampionId, type CompanionBus, bus } from '../companionBus';
+import type { ChampionId, CompanionBus } from '../companionBus';
 
 /** After this long a reveal ends even if its clips never report back. */
 export const REVEAL_SAFETY_MS = 4800;
@@ -13,7 +13,7 @@ export const REVEAL_GLOW = 0xf6e6b8;
 type Bus = Pick<CompanionBus, 'activeChampion' | 'emit'>;
 
 /** Sends the owned list (a copy), the active champion and whether onboarding is due. */
-export function emitRosterState(owned: readonly ChampionId[], b: Bus = bus): void {
+export function emitRosterState(owned: readonly ChampionId[], b: Bus): void {
   b.emit('roster-state', {
     owned: [...owned],
     active: b.activeChampion,
@@ -76,7 +76,7 @@ export interface UnlockDeps {
   placeUnplacedOnRibbon(): void;
   startReveal(u: RevealUnit): void;
   save(): void;
-  bus?: Bus;
+  bus: Bus;
   warn?: (...args: unknown[]) => void;
 }
 
@@ -88,7 +88,7 @@ export interface UnlockDeps {
 export async function unlockChampion(detail: unknown, deps: UnlockDeps): Promise<void> {
   const id = (detail as { id?: unknown } | null | undefined)?.id;
   if (!isChampionId(id) || deps.owned.includes(id)) return;
-  const b = deps.bus ?? bus;
+  const b = deps.bus;
   // Owned before the load, so a repeated request during it is ignored.
   deps.owned.push(id);
   try {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { createBus, type BusEventName } from '../../src/companionBus';
 
 describe('companion bus', () => {
@@ -67,11 +67,18 @@ describe('companion bus', () => {
     expect(log).toContain('late');
   });
 
-  it('a throwing subscriber reaches the emitter (no isolation)', () => {
+  it('a throwing subscriber is logged with the event name and the others still hear it', () => {
     const b = createBus();
+    const heard: string[] = [];
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    b.on(() => heard.push('before'));
     b.on(() => {
       throw new Error('boom');
     });
-    expect(() => b.emit('quit')).toThrow('boom');
+    b.on(() => heard.push('after'));
+    expect(() => b.emit('quit')).not.toThrow();
+    expect(heard).toEqual(['before', 'after']);
+    expect(error).toHaveBeenCalledWith('bus handler for quit failed', expect.any(Error));
+    error.mockRestore();
   });
 });

@@ -1,41 +1,37 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as THREE from 'three';
-import { advance } from '../../src/loop';
-import { S } from '../../src/scene';
-import { installSimScene, type SceneUnit, type SimScene } from '../../src/simScene';
-import { B, setView } from '../../src/world';
+import { createFrame } from '../../src/frame';
+import { createSimScene, type SceneUnit, type SimScene } from '../../src/simScene';
+import { View } from '../../src/world';
 import { makeUnit, seeded } from '../../src/sim/testing';
-import { updateUnitAI } from '../../src/sim';
-import { frameHooks } from '../../src/scene';
-import { bus } from '../../src/companionBus';
+import { handleBusEvent } from '../../src/sim';
+import { createBus } from '../../src/companionBus';
 
 // A real three.js scene graph without WebGL: one archer at the centre of a
-// 16:9 window, the page's frame loop and bus, and a log of freed materials.
+// 16:9 window, the page's frame and a bus, and a log of freed materials.
 
 let root: THREE.Group;
 let disposed: THREE.Material[];
 let labels: string[];
-let ss: (SimScene & { uninstall(): void }) | null = null;
-let offAi: (() => void) | null = null;
-const saved = { ...S };
+let ss: SimScene | null = null;
+let advance: (dt: number) => void = () => {};
+const view = new View(1920, 1080);
 
 function unit(over: Partial<SceneUnit> = {}): SceneUnit {
-  return { ...makeUnit({ y: B.floorY }), projMat: new THREE.MeshBasicMaterial(), ...over };
+  return { ...makeUnit({ y: view.B.floorY }), projMat: new THREE.MeshBasicMaterial(), ...over };
 }
 
 function install(units: SceneUnit[]): SimScene {
-  ss = installSimScene({
+  ss = createSimScene({
     units,
     root,
+    view,
     rand: seeded(7),
     label: (text) => labels.push(text),
     glowTexture: () => new THREE.Texture(),
   });
-  const { sim } = ss;
-  // The units' own frame slot runs the AI, as the page's units do.
-  offAi = frameHooks.add('units', (dt) => {
-    for (const u of units.slice()) updateUnitAI(sim, u, dt);
-  });
+  // The page's own frame, with the meshes following the records.
+  advance = createFrame({ idle: ss.sim.idle, sim: ss.sim, mirror: ss.mirror });
   return ss;
 }
 
@@ -44,8 +40,6 @@ function run(seconds: number, until: () => boolean = () => false): void {
 }
 
 beforeEach(() => {
-  setView(1920, 1080);
-  Object.assign(S, { userIdle: 0, spawnTimer: 0, gameSpeed: 1, spawnEnabled: true, hidden: false });
   root = new THREE.Group();
   disposed = [];
   labels = [];
@@ -57,12 +51,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  ss?.uninstall();
   ss = null;
-  offAi?.();
-  offAi = null;
   vi.restoreAllMocks();
-  Object.assign(S, saved);
 });
 
 describe('the scene side of a fight', () => {
@@ -95,7 +85,7 @@ describe('the scene side of a fight', () => {
     for (const kind of ['arrow', 'particle', 'target']) expect(geometries.get(kind)?.size).toBe(1);
 
     // Quiet the sky and let everything run out.
-    S.spawnEnabled = false;
+    s.dev.spawnEnabled = false;
     const left = () => s.targets.length + s.arrows.length + s.particles.length + s.glows.length;
     for (let i = 0; i < 60 * 30 && left() > 0; i++) frame();
     expect(root.children).toEqual([]);
@@ -133,14 +123,15 @@ describe('the scene side of a fight', () => {
     expect(disposed).toContain(idle.projMat);
   });
 
-  it('answers the bus and leaves it when uninstalled', () => {
+  it('answers the bus events it is handed', () => {
     const u = unit({ score: 0 });
-    install([u]);
+    const s = install([u]).sim;
+    const bus = createBus();
+    const off = bus.on((type, detail) => handleBusEvent(s, type, detail));
     bus.emit('grant-xp', { champion: 'archer', amount: 5 });
     expect(u.score).toBe(5);
     expect(labels).toEqual(['Level Up! · Lv 2']);
-    ss!.uninstall();
-    ss = null;
+    off();
     bus.emit('grant-xp', { champion: 'archer', amount: 5 });
     expect(u.score).toBe(5);
   });

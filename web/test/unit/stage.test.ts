@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { Mesh, type WebGLRenderer } from 'three';
-import { createRenderer, renderStage, scene } from '../../src/stage';
-import { requestRender } from '../../src/scene';
+import { Stage } from '../../src/stage';
 
 function fakeRenderer() {
   const r = {
@@ -19,13 +18,15 @@ describe('drawing on change', () => {
   it('draws every frame while something is visible, once more when it goes, then not at all', () => {
     const r = fakeRenderer();
     const container = { appendChild: vi.fn() };
-    expect(createRenderer(container as never, 320, 200, 3, () => r as unknown as WebGLRenderer)).toBe(true);
+    const stage = new Stage();
+    const scene = stage.scene;
+    expect(stage.createRenderer(container as never, 320, 200, 3, () => r as unknown as WebGLRenderer)).toBe(true);
     expect(r.setPixelRatio).toHaveBeenCalledWith(2); // capped
     expect(container.appendChild).toHaveBeenCalledWith(r.domElement);
 
     const frames = (n: number) => {
       r.render.mockClear();
-      for (let i = 0; i < n; i++) renderStage();
+      for (let i = 0; i < n; i++) stage.render();
       return r.render.mock.calls.length;
     };
     frames(2); // start-up draw settles
@@ -42,14 +43,14 @@ describe('drawing on change', () => {
     scene.remove(unit); // gone: one clearing draw
     expect(frames(5)).toBe(1);
 
-    requestRender();
+    stage.requestRender();
     expect(frames(5)).toBe(1);
   });
 
   it('without WebGL warns and reports no renderer', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const container = { appendChild: vi.fn() };
-    const ok = createRenderer(container as never, 320, 200, 1, () => {
+    const ok = new Stage().createRenderer(container as never, 320, 200, 1, () => {
       throw new Error('Error creating WebGL context.');
     });
     expect(ok).toBe(false);

@@ -1,27 +1,20 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { PerspectiveCamera, Vector3 } from 'three';
-import {
-  B,
-  CAMERA,
-  DT_MAX,
-  chestPos,
-  clampLift,
-  clampX,
-  feetY,
-  frameDt,
-  hexColor,
-  normColor,
-  reachX,
-  setView,
-  toScreen,
-  xFromClient,
-  yFromClient,
-} from '../../src/world';
-import { S } from '../../src/scene';
+import { CAMERA, clampLift, View } from '../../src/world';
+import { chestPos, reachX } from '../../src/sim/geom';
+import type { SimUnit } from '../../src/sim/types';
+
+let view: View;
+let B: View['B'];
+const xFromClient = (px: number) => view.xFromClient(px);
+const yFromClient = (py: number) => view.yFromClient(py);
+const toScreen = (x: number, y: number, z?: number) => view.toScreen(x, y, z);
+const clampX = (x: number) => view.clampX(x);
+const feetY = (u: { liftFrac: number }) => view.feetY(u);
 
 beforeEach(() => {
-  S.hudClearY = -Infinity;
-  setView(1920, 1080);
+  view = new View(1920, 1080);
+  B = view.B;
 });
 
 describe('world bounds and pixel conversions in a 1920 × 1080 window', () => {
@@ -63,7 +56,7 @@ describe('world bounds and pixel conversions in a 1920 × 1080 window', () => {
   });
 
   it('narrows the bounds after a resize to a narrower window', () => {
-    setView(800, 1080);
+    view.setSize(800, 1080);
     expect(B.visH).toBeCloseTo(5.0448, 4); // height-bound: the world scales with the window height
     expect(B.halfW).toBeCloseTo((5.0448 * 800) / 1080 / 2, 4);
     expect(clampX(4)).toBeCloseTo(B.halfW - 0.2, 6);
@@ -89,57 +82,14 @@ describe('clamps and unit positions', () => {
 
   it('feetY lifts from the floor and never goes below the HUD clearance line', () => {
     expect(feetY({ liftFrac: 0.04 })).toBeCloseTo(B.floorY + 0.04 * B.visH, 9);
-    S.hudClearY = 0;
+    view.hudClearY = 0;
     expect(feetY({ liftFrac: 0.04 })).toBe(0);
     expect(feetY({ liftFrac: 0.14 })).toBeCloseTo(Math.max(0, B.floorY + 0.14 * B.visH), 9);
   });
 
   it('chestPos and reachX', () => {
-    const u = { curH: 0.5, champ: { object: { position: { x: 1, y: -1 } } }, M: { reachFactor: 0.46 } };
-    expect(chestPos(u)).toEqual({ x: 1, y: -0.7, z: 0.1 });
-    expect(reachX(u)).toBeCloseTo(B.halfW * 0.92, 9);
-  });
-});
-
-describe('colours', () => {
-  it.each<[unknown, number]>([
-    ['#86c05a', 0x86c05a],
-    ['#C9A356', 0xc9a356],
-    [0x9b6bff, 0x9b6bff],
-    ['#000000', 0],
-  ])('normColor(%s)', (c, want) => {
-    expect(normColor(c)).toBe(want);
-  });
-
-  it.each<[unknown]>([['86c05a'], ['#86c05'], ['#86c05a0'], ['#zzzzzz'], [null]])(
-    'normColor(%s) takes the fall-back',
-    (c) => {
-      expect(normColor(c, 0x123456)).toBe(0x123456);
-    },
-  );
-
-  it.each([
-    [0x86c05a, '#86c05a'],
-    [0x0000ff, '#0000ff'],
-    [0, '#000000'],
-    [-1, '#ffffffff'], // read as unsigned 32-bit
-  ])('hexColor(%d) = %s', (c, want) => {
-    expect(hexColor(c)).toBe(want);
-  });
-
-  it('round-trips', () => {
-    for (const c of [0x86c05a, 0xc9a356, 0x9b6bff, 0xe07a3a, 0x5aa9d8, 0x46d160]) {
-      expect(normColor(hexColor(c))).toBe(c);
-    }
-  });
-});
-
-describe('frameDt', () => {
-  it.each([
-    ['a normal frame', 1000, 1016, 0.016],
-    ['a two-second stall', 1000, 3000, DT_MAX],
-    ['a clock that went backwards', 1000, 900, 0],
-  ])('%s', (_name, prev, now, want) => {
-    expect(frameDt(now, prev)).toBeCloseTo(want, 9);
+    const u = { curH: 0.5, champ: { object: { position: { x: 1, y: -1, z: 0 } } }, M: { reachFactor: 0.46 } };
+    expect(chestPos(u as unknown as SimUnit)).toEqual({ x: 1, y: -0.7, z: 0.1 });
+    expect(reachX(B, u as unknown as SimUnit)).toBeCloseTo(B.halfW * 0.92, 9);
   });
 });

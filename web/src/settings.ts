@@ -1,11 +1,12 @@
 // The five scene settings: how the save and the menu's `setting` events become
-// heights, HUD scale and side, and the hide hotkey, and the start-up report back.
+// heights, HUD scale and side, and the hide hotkey, and the start-up report
+// back. One record drives the units and the HUD alike.
 
-import type { SettingKey } from '../companionBus';
-import { DEFAULT_HIDE_HOTKEY } from '../scene';
+import type { CompanionBus, SettingKey } from './companionBus';
 
-export { DEFAULT_HIDE_HOTKEY };
 export type { SettingKey };
+
+export const DEFAULT_HIDE_HOTKEY = 'CommandOrControl+Backquote';
 export type RibbonSide = 'left' | 'right';
 
 export interface SceneSettings {
@@ -165,4 +166,46 @@ export async function applyHideShortcut(
   } catch (e) {
     warn('set_hide_shortcut failed', e);
   }
+}
+
+export interface SettingsDeps {
+  settings: SceneSettings;
+  bus: Pick<CompanionBus, 'emit'>;
+  isHome: boolean;
+  invoke: (cmd: 'set_hide_shortcut', args: { accelerator: string }) => Promise<unknown>;
+  /** The HUD's stack moved or rescaled. */
+  repinHud(): void;
+  /** Champions without a pinned slot follow their nameplates. */
+  placeUnplacedOnRibbon(): void;
+  /** The status bar's hotkey tip. */
+  refreshHotkeyTip(): void;
+  save(): void;
+}
+
+export interface SettingsPart {
+  /** The menu's `setting` event. */
+  onSetting(detail: unknown): boolean;
+  /** Start-up: push the hotkey to the host and report the settings to the menu. */
+  start(): void;
+}
+
+/** The settings part: the menu's changes reach units, HUD, host and save. */
+export function createSettings(d: SettingsDeps): SettingsPart {
+  const push = (): void => void applyHideShortcut(d.isHome, d.settings.hideHotkey, d.invoke);
+  return {
+    onSetting(detail) {
+      const s = (detail ?? {}) as { key?: unknown; value?: unknown };
+      return applySetting(d.settings, s.key, s.value, {
+        repinHud: d.repinHud,
+        placeUnplacedOnRibbon: d.placeUnplacedOnRibbon,
+        applyHideShortcut: push,
+        refreshHotkeyTip: d.refreshHotkeyTip,
+        save: d.save,
+      });
+    },
+    start() {
+      push();
+      scheduleRestoreSettings(d.settings, (type, detail) => d.bus.emit(type, detail));
+    },
+  };
 }

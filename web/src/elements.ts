@@ -1,0 +1,38 @@
+// The five elements: their ring order and colours, and the two colour forms
+// (24-bit numbers in the scene, "#rrggbb" in the menu and across windows).
+
+import type { ElementName } from './champions/archer';
+
+export type { ElementName };
+
+/** Ring order; Frost wraps round to Nature. */
+export const ELEMENTS: readonly ElementName[] = ['Nature', 'Arcane', 'Storm', 'Fire', 'Frost'];
+
+export const ELEMENT_COLORS: Readonly<Record<ElementName, number>> = {
+  Nature: 0x86c05a,
+  Arcane: 0xc9a356,
+  Storm: 0x9b6bff,
+  Fire: 0xe07a3a,
+  Frost: 0x5aa9d8,
+};
+
+/** The archer's own starting accent: greener than the ring's Nature. */
+export const NATURE_ACCENT = 0x46d160;
+
+export function isElementName(v: unknown): v is ElementName {
+  return typeof v === 'string' && (ELEMENTS as readonly string[]).includes(v);
+}
+
+const HEX6 = /^#([0-9a-f]{6})$/i;
+
+/** "#rrggbb" → 24-bit number; numbers pass unchanged; anything else gives `fallback`. */
+export function normColor(c: unknown, fallback = 0): number {
+  if (typeof c === 'number') return c;
+  const m = typeof c === 'string' ? HEX6.exec(c.trim()) : null;
+  return m ? parseInt(m[1] as string, 16) : fallback;
+}
+
+/** Number (read as unsigned 32-bit) → "#" and at least six lower-case hex digits. */
+export function hexColor(c: number): string {
+  return '#' + (c >>> 0).toString(16).padStart(6, '0');
+}
