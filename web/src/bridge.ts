@@ -84,30 +84,20 @@ export function hasBridge(): boolean {
   return hostBridge() !== undefined;
 }
 
-type ArgsOf<K extends CommandName> = Commands[K]['args'] extends undefined
-  ? []
-  : [args: Commands[K]['args']];
+type ArgsOf<K extends CommandName> = Commands[K]['args'] extends undefined ? [] : [args: Commands[K]['args']];
 
-export function invoke<K extends CommandName>(
-  command: K,
-  ...args: ArgsOf<K>
-): Promise<Commands[K]['result']> {
+export function invoke<K extends CommandName>(command: K, ...args: ArgsOf<K>): Promise<Commands[K]['result']> {
   const b = hostBridge();
   if (!b) return Promise.reject(new Error(`no host bridge for ${command}`));
   try {
     // A synchronous throw from the host object still reaches the caller as a rejection.
-    return Promise.resolve(b.invoke(command, args[0] as object | undefined)) as Promise<
-      Commands[K]['result']
-    >;
+    return Promise.resolve(b.invoke(command, args[0] as object | undefined)) as Promise<Commands[K]['result']>;
   } catch (err) {
     return Promise.reject(err instanceof Error ? err : new Error(String(err)));
   }
 }
 
-export function listen<K extends EventName>(
-  event: K,
-  handler: (payload: Events[K]) => void,
-): () => void {
+export function listen<K extends EventName>(event: K, handler: (payload: Events[K]) => void): () => void {
   const b = hostBridge();
   if (!b) return () => {};
   try {
@@ -133,10 +123,7 @@ function sideOf(v: unknown): string | null {
 /** Reads a `get_window_config` answer; anything missing takes the lone-home value. */
 export function readRole(answer: unknown): WindowRole {
   const a = (answer && typeof answer === 'object' ? answer : {}) as Record<string, unknown>;
-  const n = (a.neighbors && typeof a.neighbors === 'object' ? a.neighbors : {}) as Record<
-    string,
-    unknown
-  >;
+  const n = (a.neighbors && typeof a.neighbors === 'object' ? a.neighbors : {}) as Record<string, unknown>;
   return {
     label: typeof a.label === 'string' && a.label ? a.label : LONE_HOME.label,
     isHome: 'isHome' in a ? Boolean(a.isHome) : LONE_HOME.isHome,

@@ -54,10 +54,7 @@ export interface CompanionBus {
   isHome: boolean;
   activeChampion: ChampionId;
   on(fn: BusListener): () => void;
-  emit<K extends BusEventName>(
-    type: K,
-    ...detail: BusEvents[K] extends undefined ? [] : [detail: BusEvents[K]]
-  ): void;
+  emit<K extends BusEventName>(type: K, ...detail: BusEvents[K] extends undefined ? [] : [detail: BusEvents[K]]): void;
 }
 
 export function createBus(): CompanionBus {

@@ -81,7 +81,13 @@ describe('applyHideShortcut', () => {
   it.each<[string, boolean, () => Promise<unknown>, string[], string[]]>([
     ['home pushes the binding', true, () => Promise.resolve(true), ['Alt+K'], []],
     ['a satellite pushes nothing', false, () => Promise.resolve(true), [], []],
-    ['a failed push only warns', true, () => Promise.reject(new Error('taken')), ['Alt+K'], ['set_hide_shortcut failed']],
+    [
+      'a failed push only warns',
+      true,
+      () => Promise.reject(new Error('taken')),
+      ['Alt+K'],
+      ['set_hide_shortcut failed'],
+    ],
   ])('%s', async (_, isHome, answer, pushed, warned) => {
     const sent: string[] = [];
     const warnings: string[] = [];

@@ -78,12 +78,7 @@ export interface SettingEffects {
  * Applies one `setting` event to `s` in place. Returns whether the key was
  * taken; ignored keys and values change and save nothing.
  */
-export function applySetting(
-  s: SceneSettings,
-  key: unknown,
-  value: unknown,
-  fx: SettingEffects,
-): boolean {
+export function applySetting(s: SceneSettings, key: unknown, value: unknown, fx: SettingEffects): boolean {
   switch (key) {
     case 'idleSize':
     case 'hoverSize': {

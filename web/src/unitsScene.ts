@@ -25,7 +25,7 @@ import { updateHover } from './units/hover';
 import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './units/input';
 import { naturalHeight, ribbonSlotX } from './units/rail';
 import { type MountOptions, projectileArt, type Unit, unitFields } from './units/record';
-import { createSaveWriter, ownedAtStartup, readSave, type SaveBlob } from './units/save';
+import { createSaveWriter, ownedAtStartup, type SaveBlob } from './units/save';
 import { emitRosterState as emitRoster, startReveal, unlockChampion } from './units/unlock';
 import type { View } from './world';
 

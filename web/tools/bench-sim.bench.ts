@@ -1,5 +1,6 @@
 // One frame of the simulation with a busy sky: 4 units, 60 targets,
-// 30 projectiles and 200 particles. Like the page, it steps one world over
+// 30 projectiles and 200 particles, through the page's own frame (without the
+// parts that need a page). Like the page, it steps one world over
 // and over; before each step the world is put back in place (no allocation),
 // so every step sees the full load. The restore alone is benched too, to be
 // taken off the step's figure.
@@ -8,7 +9,8 @@
 import { bench, describe } from 'vitest';
 import { roster } from '../src/champions/roster';
 import type { AiState, Sim, SimUnit } from '../src/sim';
-import { burst, createSim, ELEMENTS, fireAt, stepSim } from '../src/sim';
+import { createFrame } from '../src/frame';
+import { burst, createSim, ELEMENTS, fireAt } from '../src/sim';
 import { addTarget, bounds16x9, makeUnit, seeded } from '../src/sim/testing';
 
 const DT = 1 / 60;
@@ -66,7 +68,7 @@ function snapshot(sim: Sim): () => void {
   const p0 = sim.particles.map((p) => ({ ...p, position: { ...p.position }, v: { ...p.v } }));
   const groups = [...new Set(sim.particles.map((p) => p.group))].map((g) => [g, g?.left ?? 0] as const);
   const u0 = sim.units.map((u) => ({ ...u, yaw: u.champ.object?.rotation.y ?? 0 }));
-  const state0 = { ...sim.state };
+  const clocks0 = { userIdle: sim.idle.userIdle, spawnTimer: sim.spawnTimer };
 
   function refill<T>(list: T[], from: T[]): void {
     list.length = 0;
@@ -107,11 +109,13 @@ function snapshot(sim: Sim): () => void {
       u.mana = s.mana;
       if (u.champ.object) u.champ.object.rotation.y = s.yaw;
     });
-    Object.assign(sim.state, state0);
+    sim.idle.userIdle = clocks0.userIdle;
+    sim.spawnTimer = clocks0.spawnTimer;
   };
 }
 
 const sim = busyWorld();
+const frame = createFrame({ idle: sim.idle, sim });
 const restore = snapshot(sim);
 const opts = { time: 2000, warmupTime: 300 };
 
@@ -120,7 +124,7 @@ describe('simulation', () => {
     'one step: 4 units, 60 targets, 30 projectiles, 200 particles (with restore)',
     () => {
       restore();
-      stepSim(sim, DT);
+      frame(DT);
     },
     opts,
   );

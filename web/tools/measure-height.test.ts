@@ -71,7 +71,10 @@ describe('roster normHeight against the shipped models', () => {
     const measured = await measureRoster();
     for (const id of CHAMPION_IDS) {
       const drift = Math.abs(measured[id] - NORM[id]);
-      expect(drift, `${id}: measured ${measured[id].toFixed(3)}, roster ${NORM[id]}; run npm run measure-height -- --write`).toBeLessThanOrEqual(TOLERANCE);
+      expect(
+        drift,
+        `${id}: measured ${measured[id].toFixed(3)}, roster ${NORM[id]}; run npm run measure-height -- --write`,
+      ).toBeLessThanOrEqual(TOLERANCE);
     }
   }, 120_000);
 });

@@ -38,11 +38,7 @@ export function diskGlbLoader(root: string): GlbLoader {
   };
 }
 
-export async function measureNormHeight(
-  m: ChampionManifest,
-  loadGlb: GlbLoader,
-  samples = SAMPLES,
-): Promise<number> {
+export async function measureNormHeight(m: ChampionManifest, loadGlb: GlbLoader, samples = SAMPLES): Promise<number> {
   const champ = new Champion({ ...m, roles: ['idle'], baseRole: 'idle' }, loadGlb);
   const scene = new Scene();
   await champ.load(scene);

@@ -22,8 +22,18 @@ describe('roster', () => {
       jitterFrac: { spot: 0.35, draw: 0.25, recover: 0.4 },
     });
     expect(m.roles).toEqual([
-      'idle', 'alert', 'aim', 'attack', 'attack_crit', 'attack_boss',
-      'celebrate', 'emote', 'reposition', 'miss', 'sleep', 'ascend',
+      'idle',
+      'alert',
+      'aim',
+      'attack',
+      'attack_crit',
+      'attack_boss',
+      'celebrate',
+      'emote',
+      'reposition',
+      'miss',
+      'sleep',
+      'ascend',
     ]);
     // One shared list and one shared spread record.
     expect(m.roles).toBe(archer.roles);

@@ -9,14 +9,18 @@ import { RUN_KEY, createRunTime } from './run';
 
 // happy-dom lays nothing out: every shown element gets one box, hidden ones none.
 const BOX = { left: 1700, top: 990, width: 180, height: 24 };
+function hiddenWithin(el: Element): boolean {
+  for (let e: Element | null = el; e; e = e.parentElement) {
+    if ((e as HTMLElement).style?.display === 'none') return true;
+  }
+  return false;
+}
+
 function stubLayout(): void {
   vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
-    for (let e: Element | null = this; e; e = e.parentElement) {
-      if ((e as HTMLElement).style?.display === 'none') {
-        return DOMRect.fromRect({ x: 0, y: 0, width: 0, height: 0 });
-      }
-    }
-    return DOMRect.fromRect({ x: BOX.left, y: BOX.top, width: BOX.width, height: BOX.height });
+    return hiddenWithin(this)
+      ? DOMRect.fromRect({ x: 0, y: 0, width: 0, height: 0 })
+      : DOMRect.fromRect({ x: BOX.left, y: BOX.top, width: BOX.width, height: BOX.height });
   });
 }
 
@@ -83,7 +87,10 @@ function setup(
 }
 
 const kept = (regions: Map<string, Rect | null>): string[] =>
-  [...regions].filter(([, r]) => r !== null).map(([id]) => id).sort();
+  [...regions]
+    .filter(([, r]) => r !== null)
+    .map(([id]) => id)
+    .sort();
 
 let view: View;
 let settings: { ribScale: number; ribbonSide: 'left' | 'right'; hideHotkey: string };
@@ -167,8 +174,7 @@ describe('grouped ribbon', () => {
     ctx.bus.activeChampion = 'mage';
     units[2]!.focused = true;
     hud.renderGroupRibbon();
-    const lit = () =>
-      [...hud.cellEls].filter(([, c]) => c.classList.contains('is-focused')).map(([id]) => id);
+    const lit = () => [...hud.cellEls].filter(([, c]) => c.classList.contains('is-focused')).map(([id]) => id);
     expect(lit()).toEqual(['mage', 'rogue']);
     // An active champion that is not deployed here lights nothing.
     ctx.bus.activeChampion = 'wizard';
@@ -193,8 +199,7 @@ describe('grouped ribbon', () => {
 });
 
 describe('ribbon clicks', () => {
-  const click = (el: Element | null | undefined) =>
-    el!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+  const click = (el: Element | null | undefined) => el!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
 
   function withUnits() {
     const s = setup();
@@ -290,9 +295,7 @@ describe('status bar', () => {
     );
     expect(bar.querySelector('.sb-tip > .sb-tip-row')!.textContent).toBe('Hide / show \u00b7 \u2318 `');
     expect(bar.querySelector('.sb-tip-row > kbd.sb-tip-keys')!.textContent).toBe('\u2318 `');
-    expect(bar.querySelector('.sb-tip > .sb-tip-sub')!.textContent).toBe(
-      'works in any app \u00b7 rebind in Settings',
-    );
+    expect(bar.querySelector('.sb-tip > .sb-tip-sub')!.textContent).toBe('works in any app \u00b7 rebind in Settings');
     expect(bar.querySelector('.sb-brand')!.textContent).toBe('Brindlow');
     expect(bar.querySelector('.sb-offline > i.sb-dot')).not.toBeNull();
     expect(bar.querySelector('.sb-offline')!.textContent).toBe('Offline');

@@ -23,13 +23,7 @@ import {
   railScreenY,
   ribbonOrderKey,
 } from './layout';
-import {
-  type PlateUnit,
-  type StatusBarEls,
-  createGroupRibbon,
-  createStatusBar,
-  fillGroupRibbon,
-} from './markup';
+import { type PlateUnit, type StatusBarEls, createGroupRibbon, createStatusBar, fillGroupRibbon } from './markup';
 import type { RunTime } from './run';
 import { type HudRegion, visibilityFor } from './visibility';
 

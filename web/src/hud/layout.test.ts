@@ -1,13 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { View } from '../world';
-import {
-  clearanceEdgePx,
-  hudClearYFrom,
-  orderedUnits,
-  pinStack,
-  railScreenY,
-  ribbonOrderKey,
-} from './layout';
+import { clearanceEdgePx, hudClearYFrom, orderedUnits, pinStack, railScreenY, ribbonOrderKey } from './layout';
 
 const unit = (id: string, modelX: number | null, x = 0) => ({
   id,
@@ -17,11 +10,7 @@ const unit = (id: string, modelX: number | null, x = 0) => ({
 
 describe('ribbon order', () => {
   it.each([
-    [
-      'left to right by model x',
-      [unit('mage', 1), unit('archer', -2), unit('rogue', 0.5)],
-      'archer,rogue,mage',
-    ],
+    ['left to right by model x', [unit('mage', 1), unit('archer', -2), unit('rogue', 0.5)], 'archer,rogue,mage'],
     [
       'equal positions keep mounting order',
       [unit('wizard', 0), unit('archer', 0), unit('mage', -1)],

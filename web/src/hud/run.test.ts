@@ -11,8 +11,7 @@ function memStore(init?: string): RunStore & { data: Map<string, string> } {
   };
 }
 
-const at = (y: number, mo: number, d: number, h = 12, mi = 0): number =>
-  new Date(y, mo - 1, d, h, mi).getTime();
+const at = (y: number, mo: number, d: number, h = 12, mi = 0): number => new Date(y, mo - 1, d, h, mi).getTime();
 
 function clock(start: number): { now: () => number; advance(ms: number): void } {
   let t = start;

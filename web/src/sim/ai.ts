@@ -22,10 +22,7 @@ export function lockValid(sim: Sim, u: SimUnit): boolean {
   const t = u.locked;
   const o = u.champ.object;
   if (!t || !o || !isAlive(sim, t)) return false;
-  return (
-    Math.abs(t.position.x - o.position.x) <= reachX(sim.B, u) &&
-    t.position.y > sim.B.floorY + ENGAGE_FLOOR
-  );
+  return Math.abs(t.position.x - o.position.x) <= reachX(sim.B, u) && t.position.y > sim.B.floorY + ENGAGE_FLOOR;
 }
 
 /** Looses a projectile from the unit's chest toward the target. */
@@ -129,8 +126,7 @@ function turn(sim: Sim, u: SimUnit, dt: number, idlePick: Target | null | undefi
   const halfW = sim.B.halfW;
   const centre = halfW ? clamp(-x / halfW, -1, 1) * (u.M.faceCenterMaxRad ?? DEFAULT_FACE_CENTER) : 0;
   const focus =
-    u.locked ??
-    (u.aiState === 'idle' ? (idlePick !== undefined ? idlePick : nearestInReach(sim, u)) : null);
+    u.locked ?? (u.aiState === 'idle' ? (idlePick !== undefined ? idlePick : nearestInReach(sim, u)) : null);
   const lean = focus ? clamp(-(focus.position.x - x) * 0.04, -0.3, 0.3) : 0;
   const desired = u.M.rotationY + centre + lean;
   o.rotation.y += (desired - o.rotation.y) * Math.min(1, dt * 4);

@@ -149,7 +149,10 @@ export function setElement(sim: Sim, detail: SetElementDetail | null | undefined
   // A fresh record: the unit's first element is the manifest's own, shared object.
   u.element = {
     name: String(detail.name),
-    color: typeof detail.color === 'number' && !Number.isFinite(detail.color) ? u.element.color : normColor(detail.color, u.element.color),
+    color:
+      typeof detail.color === 'number' && !Number.isFinite(detail.color)
+        ? u.element.color
+        : normColor(detail.color, u.element.color),
   };
   if (detail.manaCost != null) u.farCost = Number(detail.manaCost);
   sim.hooks.updateBar(u);

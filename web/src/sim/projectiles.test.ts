@@ -92,13 +92,7 @@ describe('the kill step', () => {
     const { sim, t, a } = shot({ dist: 1 });
     sim.calls.length = 0;
     flyArrows(sim, 0.05);
-    expect(callNames(sim)).toEqual([
-      'emit:loot',
-      'updateBar',
-      'updateNameplates',
-      'emit:champion-stats',
-      'save',
-    ]);
+    expect(callNames(sim)).toEqual(['emit:loot', 'updateBar', 'updateNameplates', 'emit:champion-stats', 'save']);
     const mirrored = sim.calls
       .filter((c) => c[0] === 'added' || c[0] === 'removed')
       .map((c) => [c[0], (c[1] as { kind: string }).kind]);

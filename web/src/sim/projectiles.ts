@@ -39,10 +39,7 @@ export function flyArrows(sim: Sim, dt: number): void {
     p.z += a.dir.z * step;
     a.rotation.z = Math.atan2(a.dir.y, a.dir.x) - a.angle;
 
-    if (
-      alive &&
-      Math.hypot(t.position.x - p.x, t.position.y - p.y, t.position.z - p.z) < hitRadius(a.speed, dt)
-    ) {
+    if (alive && Math.hypot(t.position.x - p.x, t.position.y - p.y, t.position.z - p.z) < hitRadius(a.speed, dt)) {
       pop(sim, a.unit, t);
       killArrow(sim, a);
     } else if (a.life <= 0) killArrow(sim, a);

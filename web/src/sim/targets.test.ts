@@ -74,10 +74,7 @@ describe('spawnTarget', () => {
     const t = spawnAdTarget(sim, at.x, at.y);
     expect(t).toMatchObject({ vy: 0, ad: true });
     expect(t?.position.x).toBeCloseTo(x === 'right' ? sim.B.halfW : x, 9);
-    expect(t?.position.y).toBeCloseTo(
-      y === 'floor' ? sim.B.floorY + 0.5 : sim.geo.yFromClient(at.y),
-      9,
-    );
+    expect(t?.position.y).toBeCloseTo(y === 'floor' ? sim.B.floorY + 0.5 : sim.geo.yFromClient(at.y), 9);
     moveTargets(sim, 1);
     expect(sim.targets).toEqual([t]);
   });
@@ -112,20 +109,51 @@ describe('nearestInReach', () => {
   type T = { x: number | 'reach'; y: number | 'line' | 'under'; element?: ElementName; dead?: boolean };
   it.each<{ name: string; targets: T[]; mana?: number; want: number | null }>([
     { name: 'nothing in play', targets: [], want: null },
-    { name: 'the nearest wins', targets: [{ x: 2, y: 2 }, { x: 1, y: 1 }], want: 1 },
-    { name: 'on a tie the earlier wins', targets: [{ x: -1, y: 1 }, { x: 1, y: 1 }], want: 0 },
-    { name: 'out of reach is skipped', targets: [{ x: 4.2, y: -0.8 }, { x: 0, y: 3 }], want: 1 },
+    {
+      name: 'the nearest wins',
+      targets: [
+        { x: 2, y: 2 },
+        { x: 1, y: 1 },
+      ],
+      want: 1,
+    },
+    {
+      name: 'on a tie the earlier wins',
+      targets: [
+        { x: -1, y: 1 },
+        { x: 1, y: 1 },
+      ],
+      want: 0,
+    },
+    {
+      name: 'out of reach is skipped',
+      targets: [
+        { x: 4.2, y: -0.8 },
+        { x: 0, y: 3 },
+      ],
+      want: 1,
+    },
     { name: 'exactly at reach counts', targets: [{ x: 'reach', y: 1 }], want: 0 },
     { name: 'on the engage line counts', targets: [{ x: 0, y: 'line' }], want: 0 },
     { name: 'under the engage line is skipped', targets: [{ x: 0, y: 'under' }], want: null },
-    { name: 'a popped target is skipped', targets: [{ x: 0, y: 0, dead: true }, { x: 0, y: 3 }], want: 1 },
+    {
+      name: 'a popped target is skipped',
+      targets: [
+        { x: 0, y: 0, dead: true },
+        { x: 0, y: 3 },
+      ],
+      want: 1,
+    },
     { name: 'far and unaffordable is skipped', mana: 7, targets: [{ x: 0, y: 0, element: 'Fire' }], want: null },
     { name: 'far and just affordable is taken', mana: 8, targets: [{ x: 0, y: 0, element: 'Fire' }], want: 0 },
     { name: 'a wing needs no mana', mana: 0, targets: [{ x: 0, y: 0, element: 'Frost' }], want: 0 },
     {
       name: 'a nearer far target it cannot pay for yields to a farther match',
       mana: 0,
-      targets: [{ x: 0, y: 0, element: 'Storm' }, { x: 0, y: 3 }],
+      targets: [
+        { x: 0, y: 0, element: 'Storm' },
+        { x: 0, y: 3 },
+      ],
       want: 1,
     },
   ])('$name', ({ targets, mana = 100, want }) => {

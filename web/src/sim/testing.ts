@@ -86,9 +86,7 @@ export interface TestSim extends Sim {
   frame(dt: number): void;
 }
 
-export function makeSim(
-  o: { units?: SimUnit[]; rand?: () => number; B?: Bounds } = {},
-): TestSim {
+export function makeSim(o: { units?: SimUnit[]; rand?: () => number; B?: Bounds } = {}): TestSim {
   const calls: Call[] = [];
   const log =
     (name: string) =>
@@ -130,10 +128,7 @@ export function makeSim(
 }
 
 /** Puts a target straight into play, bypassing the spawn roll. */
-export function addTarget(
-  sim: Sim,
-  at: { x: number; y: number; element?: ElementName; vy?: number },
-): Target {
+export function addTarget(sim: Sim, at: { x: number; y: number; element?: ElementName; vy?: number }): Target {
   const t: Target = {
     kind: 'target',
     position: { x: at.x, y: at.y, z: 0 },

@@ -11,7 +11,13 @@ describe('cursor feed', () => {
     ['no label is taken', [900, 900], true, 0, { x: 900, y: 900 }],
     ['own label, 2 px move wakes', [502, 400, 'main'], true, 0, { x: 502, y: 400 }],
     ['1 px jitter on both axes stays idle', [501, 399, 'main'], true, 10, { x: 501, y: 399 }],
-    ['the off-window mark stays idle but is remembered', [-100000, -100000, 'main'], true, 10, { x: -100000, y: -100000 }],
+    [
+      'the off-window mark stays idle but is remembered',
+      [-100000, -100000, 'main'],
+      true,
+      10,
+      { x: -100000, y: -100000 },
+    ],
     ['a malformed payload is dropped', { x: 1, y: 2 }, false, 10, { x: 500, y: 400 }],
     ['non-numbers are dropped', ['1', 2, 'main'], false, 10, { x: 500, y: 400 }],
   ])('%s', (_, payload, taken, idle, last) => {

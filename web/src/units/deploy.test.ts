@@ -26,8 +26,16 @@ describe('deployOwned', () => {
     const r = rig(['archer', 'wizard', 'rogue']);
     expect(await deployOwned(r.deps)).toBe(true);
     expect(r.calls).toEqual([
-      'start archer', 'done archer', 'start wizard', 'done wizard', 'start rogue', 'done rogue',
-      'stats', 'place', 'roster', 'visibility',
+      'start archer',
+      'done archer',
+      'start wizard',
+      'done wizard',
+      'start rogue',
+      'done rogue',
+      'stats',
+      'place',
+      'roster',
+      'visibility',
     ]);
   });
 

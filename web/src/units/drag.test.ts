@@ -35,21 +35,28 @@ function rig(o: RigOpts = {}) {
   const unit = { x: 0, liftFrac: 0.04 };
   const model = { ...(o.model ?? { x: 0, y: B.floorY + 0.04 * B.visH }) };
   const log = { cross: [] as CrossDir[], places: 0, detach: 0, finish: [] as boolean[] };
-  const s = new DragSession(unit, 0, 0, o.synthetic ?? false, {
-    modelPos: () => model,
-    place(x, y) {
-      model.x = x;
-      model.y = y;
-      log.places++;
+  const s = new DragSession(
+    unit,
+    0,
+    0,
+    o.synthetic ?? false,
+    {
+      modelPos: () => model,
+      place(x, y) {
+        model.x = x;
+        model.y = y;
+        log.places++;
+      },
+      cross(dir) {
+        log.cross.push(dir);
+        if (o.answer === 'never') return new Promise(() => {});
+        return Promise.resolve(o.answer ?? false);
+      },
+      detach: () => void log.detach++,
+      finish: (moved) => void log.finish.push(moved),
     },
-    cross(dir) {
-      log.cross.push(dir);
-      if (o.answer === 'never') return new Promise(() => {});
-      return Promise.resolve(o.answer ?? false);
-    },
-    detach: () => void log.detach++,
-    finish: (moved) => void log.finish.push(moved),
-  }, world);
+    world,
+  );
   // Drags to world (x, feet height y); buttons held unless told otherwise.
   const to = (x: number, y = B.floorY + 0.04 * B.visH, buttons = 1): void =>
     s.move({ clientX: cxOf(x), clientY: cyOf(y), buttons });
@@ -97,13 +104,20 @@ describe('drag along the rail', () => {
   it('a failed crossing call counts as refused', async () => {
     setNeighbors({ left: null, right: 'overlay-1' });
     const r = rig();
-    const s = new DragSession(r.unit, 0, 0, false, {
-      modelPos: () => r.model,
-      place: () => {},
-      cross: () => Promise.reject(new Error('host gone')),
-      detach: () => {},
-      finish: () => {},
-    }, world);
+    const s = new DragSession(
+      r.unit,
+      0,
+      0,
+      false,
+      {
+        modelPos: () => r.model,
+        place: () => {},
+        cross: () => Promise.reject(new Error('host gone')),
+        detach: () => {},
+        finish: () => {},
+      },
+      world,
+    );
     s.move({ clientX: cxOf(B.halfW), clientY: cyOf(0), buttons: 1 });
     await flush();
     expect(s.crossed).toBe(false);
@@ -200,13 +214,20 @@ describe('grab and listeners', () => {
     const r = rig();
     const model = { x: 1.5, y: 0.2 };
     const g = grabOffsets(view, model, cxOf(1.2), cyOf(0.5));
-    const s = new DragSession(r.unit, g.grabX, g.grabY, false, {
-      modelPos: () => r.model,
-      place: () => {},
-      cross: noNeighbour,
-      detach: () => {},
-      finish: () => {},
-    }, world);
+    const s = new DragSession(
+      r.unit,
+      g.grabX,
+      g.grabY,
+      false,
+      {
+        modelPos: () => r.model,
+        place: () => {},
+        cross: noNeighbour,
+        detach: () => {},
+        finish: () => {},
+      },
+      world,
+    );
     s.move({ clientX: cxOf(2.2), clientY: cyOf(0.5), buttons: 1 });
     expect(r.unit.x).toBeCloseTo(2.5, 9);
   });

@@ -154,13 +154,20 @@ export function startDrag(
 ): DragSession {
   const onMove = (e: DragPointer): void => session.move(e);
   const onUp = (): void => session.release();
-  const session = new DragSession(unit, grabX, grabY, synthetic, {
-    ...hooks,
-    detach() {
-      target.removeEventListener('mousemove', onMove);
-      target.removeEventListener('mouseup', onUp);
+  const session = new DragSession(
+    unit,
+    grabX,
+    grabY,
+    synthetic,
+    {
+      ...hooks,
+      detach() {
+        target.removeEventListener('mousemove', onMove);
+        target.removeEventListener('mouseup', onUp);
+      },
     },
-  }, world);
+    world,
+  );
   target.addEventListener('mousemove', onMove);
   target.addEventListener('mouseup', onUp);
   return session;

@@ -10,7 +10,12 @@ beforeEach(() => void view.setSize(1920, 1080));
 describe('hit box', () => {
   it.each([
     ['a tall model', { x: 500, y: 1000 }, { x: 500, y: 800 }, { x: 500, y: 900, w: 100, h: 200 }],
-    ['a short model keeps the minimum height', { x: 300, y: 1000 }, { x: 300, y: 960 }, { x: 300, y: 980, w: 35, h: 70 }],
+    [
+      'a short model keeps the minimum height',
+      { x: 300, y: 1000 },
+      { x: 300, y: 960 },
+      { x: 300, y: 980, w: 35, h: 70 },
+    ],
   ])('%s', (_, feet, crown, want) => {
     expect(hitBoxLayout(feet, crown)).toEqual(want);
   });
@@ -58,6 +63,12 @@ describe('natural height', () => {
     ['bounding height when the head reads 0', { normHeight: 0 }, 0, 1.5, 1.5],
     ['1.7 when nothing can be measured', {}, 0, Number.NaN, 1.7],
   ])('%s', (_, M, head, box, want) => {
-    expect(naturalHeight(M, () => head, () => box)).toBe(want);
+    expect(
+      naturalHeight(
+        M,
+        () => head,
+        () => box,
+      ),
+    ).toBe(want);
   });
 });

@@ -51,16 +51,12 @@ export function manaFill(mana: number, maxMana: number): { pct: number; empty: b
  * The rail x above a nameplate cell (its box in window px), or null when the
  * cell is missing or not laid out.
  */
-export function ribbonSlotX(
-  view: View,
-  cell: { left: number; width: number } | null | undefined,
-): number | null {
+export function ribbonSlotX(view: View, cell: { left: number; width: number } | null | undefined): number | null {
   if (!cell || !(cell.width > 0)) return null;
   return view.clampX(view.xFromClient(cell.left + cell.width / 2));
 }
 
-const usable = (v: number | undefined): v is number =>
-  typeof v === 'number' && Number.isFinite(v) && v !== 0;
+const usable = (v: number | undefined): v is number => typeof v === 'number' && Number.isFinite(v) && v !== 0;
 
 /**
  * The model's natural standing height: the manifest's measured height, else the

@@ -69,10 +69,26 @@ describe('readSave', () => {
 describe('readSettings', () => {
   it.each<[string, SaveBlob, Partial<ReturnType<typeof defaultSettings>>]>([
     ['an empty blob gives the defaults', {}, defaultSettings()],
-    ['a saved 0 counts as present and is clamped', { idleSize: 0, hoverSize: 0, ribbonSize: 0 }, { idleH: 0.08, hoverH: 0.1, ribScale: 0.45 }],
-    ['large sizes are clamped', { idleSize: 5, hoverSize: 5, ribbonSize: 900 }, { idleH: 0.8, hoverH: 1.0, ribScale: 1.6 }],
-    ['in-range sizes pass', { idleSize: 0.4, hoverSize: 0.7, ribbonSize: 120 }, { idleH: 0.4, hoverH: 0.7, ribScale: 1.2 }],
-    ['non-numbers read as missing', { idleSize: '0.5', hoverSize: null, ribbonSize: true }, { idleH: 0.28, hoverH: 0.56, ribScale: 1 }],
+    [
+      'a saved 0 counts as present and is clamped',
+      { idleSize: 0, hoverSize: 0, ribbonSize: 0 },
+      { idleH: 0.08, hoverH: 0.1, ribScale: 0.45 },
+    ],
+    [
+      'large sizes are clamped',
+      { idleSize: 5, hoverSize: 5, ribbonSize: 900 },
+      { idleH: 0.8, hoverH: 1.0, ribScale: 1.6 },
+    ],
+    [
+      'in-range sizes pass',
+      { idleSize: 0.4, hoverSize: 0.7, ribbonSize: 120 },
+      { idleH: 0.4, hoverH: 0.7, ribScale: 1.2 },
+    ],
+    [
+      'non-numbers read as missing',
+      { idleSize: '0.5', hoverSize: null, ribbonSize: true },
+      { idleH: 0.28, hoverH: 0.56, ribScale: 1 },
+    ],
     ['"left" stays left', { ribbonSide: 'left' }, { ribbonSide: 'left' }],
     ['any other side reads as right', { ribbonSide: 'top' }, { ribbonSide: 'right' }],
     ['an empty hotkey reads as the default', { hideHotkey: '' }, { hideHotkey: 'CommandOrControl+Backquote' }],
@@ -109,9 +125,19 @@ describe('unitSeed', () => {
 
   it.each([
     ['pinned by placed and pos', 'archer', {}, { userPlaced: true, x: 1.5, liftFrac: 0.14, score: 12, mana: 0 }],
-    ['pos without placed takes the nameplate', 'mage', {}, { userPlaced: false, x: 0, liftFrac: 0, score: 0, mana: 55 }],
+    [
+      'pos without placed takes the nameplate',
+      'mage',
+      {},
+      { userPlaced: false, x: 0, liftFrac: 0, score: 0, mana: 55 },
+    ],
     ['a saved x of 0 pins', 'wizard', {}, { userPlaced: true, x: 0, liftFrac: 0, score: 0, mana: 100 }],
-    ['placed without pos takes the nameplate', 'rogue', {}, { userPlaced: false, x: 0, liftFrac: 0.04, score: 0, mana: 100 }],
+    [
+      'placed without pos takes the nameplate',
+      'rogue',
+      {},
+      { userPlaced: false, x: 0, liftFrac: 0.04, score: 0, mana: 100 },
+    ],
     [
       'options win and an explicit x pins',
       'mage',

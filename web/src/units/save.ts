@@ -111,8 +111,7 @@ export const savedLift = (blob: SaveBlob, id: string): number =>
   clampLift(num(entry(blob, 'lift', id)) ?? LIFT_DEFAULT);
 // A negative count would make every level, mana pool and nameplate NaN.
 export const savedScore = (blob: SaveBlob, id: string): number => killCount(num(entry(blob, 'score', id)));
-export const savedMana = (blob: SaveBlob, id: string): number =>
-  num(entry(blob, 'mana', id)) ?? MANA_DEFAULT;
+export const savedMana = (blob: SaveBlob, id: string): number => num(entry(blob, 'mana', id)) ?? MANA_DEFAULT;
 
 /** Mount options that override the snapshot. */
 export interface SeedOptions {
@@ -216,11 +215,7 @@ export function createSaveWriter(opts: {
     known.set(u.id, k);
   }
 
-  function build(
-    units: readonly UnitSaveView[],
-    owned: readonly string[],
-    s: SceneSettings,
-  ): SaveBlob {
+  function build(units: readonly UnitSaveView[], owned: readonly string[], s: SceneSettings): SaveBlob {
     const pos: Record<string, number> = {};
     const placed: Record<string, true> = {};
     const lift: Record<string, number> = {};

@@ -47,12 +47,9 @@ describe('startReveal', () => {
 
   it('a failing burst does not stop the reveal', () => {
     const { u, plays } = revealUnit();
-    startReveal(
-      u,
-      () => {
-        throw new Error('no effects');
-      },
-    );
+    startReveal(u, () => {
+      throw new Error('no effects');
+    });
     expect(plays).toEqual([['ascend', 0.15]]);
     vi.advanceTimersByTime(REVEAL_SAFETY_MS);
     expect(u.aiState).toBe('idle');

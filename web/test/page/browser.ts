@@ -28,11 +28,13 @@ export interface Invocation {
 export interface StandInOptions {
   /** Answer of get_window_config, or 'reject' to make it fail. */
   role: unknown;
+  /** get_window_config answers only when the test calls `__bridge.answerConfig()`. */
+  holdConfig?: boolean;
 }
 
 declare global {
   interface Window {
-    __bridge: { calls: Invocation[]; fire(event: string, payload: unknown): void };
+    __bridge: { calls: Invocation[]; fire(event: string, payload: unknown): void; answerConfig(): void };
     __csp: string[];
     __glClears: number;
   }
@@ -42,17 +44,22 @@ declare global {
 function standIn(opts: StandInOptions): void {
   const calls: Invocation[] = [];
   const handlers = new Map<string, Set<(p: unknown) => void>>();
+  let answer = (): void => {};
+  const held = new Promise<void>((r) => (answer = r));
   window.__bridge = {
     calls,
     fire(event, payload) {
       handlers.get(event)?.forEach((h) => h(payload));
     },
+    answerConfig: () => answer(),
   };
   window.brindlowBridge = {
     invoke(command: string, args?: object) {
       calls.push({ command, args: JSON.parse(JSON.stringify(args ?? null)) });
       if (command === 'get_window_config') {
-        return opts.role === 'reject' ? Promise.reject(new Error('no such window')) : Promise.resolve(opts.role);
+        const reply = () =>
+          opts.role === 'reject' ? Promise.reject(new Error('no such window')) : Promise.resolve(opts.role);
+        return opts.holdConfig ? held.then(reply) : reply();
       }
       return Promise.resolve(null);
     },
@@ -68,7 +75,9 @@ function standIn(opts: StandInOptions): void {
 /** Records CSP violations and WebGL clears (one per drawn frame). */
 function probes(): void {
   window.__csp = [];
-  document.addEventListener('securitypolicyviolation', (e) => window.__csp.push(`${e.violatedDirective} ${e.blockedURI}`));
+  document.addEventListener('securitypolicyviolation', (e) =>
+    window.__csp.push(`${e.violatedDirective} ${e.blockedURI}`),
+  );
   window.__glClears = 0;
   for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
     const clear = proto.clear;

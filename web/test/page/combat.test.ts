@@ -69,8 +69,12 @@ describe('a fight in the page', () => {
     });
     expect(first.y).toBeGreaterThan(first.top - 0.1);
     expect(first.meshY).toBeCloseTo(first.y, 1);
-    await page.waitForTimeout(300);
-    expect(await page.evaluate((x) => window.__combat.sim.targets.find((t) => t.position.x === x)?.position.y, first.t.position.x)).toBeLessThan(first.y);
+    // It falls: wait for the state, however slowly frames come.
+    await page.waitForFunction(
+      ([x, y]) => (window.__combat.sim.targets.find((t) => t.position.x === x)?.position.y ?? -Infinity) < y!,
+      [first.t.position.x, first.y],
+      { timeout: 20_000, polling: 50 },
+    );
 
     // Spot, aim, loose; the hit credits the unit and shows the level-up label.
     await until(page, () => window.__combat.events.some((e) => e.type === 'loot'));
@@ -91,7 +95,9 @@ describe('a fight in the page', () => {
           weight: cs.fontWeight,
           anim: cs.animationDuration,
           // Centred over the unit, which stands mid-window.
-          offCentre: Math.round(Math.abs(el.getBoundingClientRect().x + el.getBoundingClientRect().width / 2 - innerWidth / 2)),
+          offCentre: Math.round(
+            Math.abs(el.getBoundingClientRect().x + el.getBoundingClientRect().width / 2 - innerWidth / 2),
+          ),
         };
       })(),
     }));
@@ -124,7 +130,8 @@ describe('a fight in the shipped page', () => {
   it('the home window’s champion shoots targets down, levels up and saves its kills', async () => {
     const o = await open(browser, site.origin, '/index.html', {
       standIn: { role: HOME },
-      init: () => localStorage.setItem('avatarPlayer.v2', JSON.stringify({ owned: { archer: true }, score: { archer: 4 } })),
+      init: () =>
+        localStorage.setItem('avatarPlayer.v2', JSON.stringify({ owned: { archer: true }, score: { archer: 4 } })),
     });
     opened.push(o);
     const { page } = o;
@@ -133,7 +140,11 @@ describe('a fight in the shipped page', () => {
     await label.waitFor({ timeout: 30_000 });
     expect(await label.textContent()).toBe('Level Up! · Lv 2');
     const kills = () =>
-      page.evaluate(() => (JSON.parse(localStorage.getItem('avatarPlayer.v2') ?? '{}') as { score?: { archer?: number } }).score?.archer);
+      page.evaluate(
+        () =>
+          (JSON.parse(localStorage.getItem('avatarPlayer.v2') ?? '{}') as { score?: { archer?: number } }).score
+            ?.archer,
+      );
     expect(await kills()).toBeGreaterThanOrEqual(5);
     await label.waitFor({ state: 'detached', timeout: 4000 });
     expect(o.foreign).toEqual([]);

@@ -5,18 +5,21 @@
 import * as THREE from 'three';
 import { CHAMPION_IDS, roster } from '../../src/champions/roster';
 import { bus } from '../../src/companionBus';
+import { createDevSwitches } from '../../src/devSwitches';
+import { createFrame } from '../../src/frame';
+import { createIdleState } from '../../src/idle';
 import { createFrameLoop } from '../../src/loop';
-import { frameHooks, S } from '../../src/scene';
-import { installSimScene, type SceneUnit } from '../../src/simScene';
-import { createRenderer, fitStage, renderer, renderStage, scene } from '../../src/stage';
-import { updateUnitAI, type Role } from '../../src/sim';
+import { createSimScene, type SceneUnit } from '../../src/simScene';
+import { handleBusEvent, type Role } from '../../src/sim';
+import { PROJ_DIR } from '../../src/sprites';
+import { Stage } from '../../src/stage';
 import { rollTempo } from '../../src/timing';
-import { B, PROJ_DIR } from '../../src/world';
+import { View } from '../../src/world';
 
 declare global {
   interface Window {
     __combat: {
-      sim: ReturnType<typeof installSimScene>['sim'];
+      sim: ReturnType<typeof createSimScene>['sim'];
       scene: THREE.Scene;
       renderer: () => THREE.WebGLRenderer | null;
       plays: Role[];
@@ -27,13 +30,21 @@ declare global {
 }
 
 const q = new URLSearchParams(location.search);
-S.gameSpeed = Number(q.get('speed') ?? 1);
+const dev = createDevSwitches();
+dev.gameSpeed = Number(q.get('speed') ?? 1);
 const count = Number(q.get('units') ?? 1);
 const score = Number(q.get('score') ?? 0);
 
-const fit = () => fitStage(innerWidth, innerHeight, devicePixelRatio);
-createRenderer(document.getElementById('stage') ?? document.body, innerWidth, innerHeight, devicePixelRatio);
+const view = new View(innerWidth, innerHeight);
+const stage = new Stage();
+const scene = stage.scene;
+const fit = () => {
+  view.setSize(innerWidth, innerHeight);
+  stage.fit(innerWidth, innerHeight, devicePixelRatio);
+};
+stage.createRenderer(document.getElementById('stage') ?? document.body, innerWidth, innerHeight, devicePixelRatio);
 fit();
+const B = view.B;
 
 const arrow = new THREE.TextureLoader().load(`${PROJ_DIR}arrow.png`);
 arrow.colorSpace = THREE.SRGBColorSpace;
@@ -72,13 +83,13 @@ const events: Window['__combat']['events'] = [];
 const drawn = () => scene.children.map((c) => (c instanceof THREE.Mesh ? c.geometry.type : c.type));
 bus.on((type, detail) => void events.push({ type, detail, drawn: drawn() }));
 
-const game = installSimScene({ units });
-frameHooks.add('units', (dt) => {
-  for (const u of units.slice()) updateUnitAI(game.sim, u, dt);
-});
-window.__combat = { sim: game.sim, scene, renderer: () => renderer, plays, events };
+const idle = createIdleState();
+const game = createSimScene({ units, root: scene, view, dev, idle, bus });
+bus.on((type, detail) => handleBusEvent(game.sim, type, detail));
+window.__combat = { sim: game.sim, scene, renderer: () => stage.renderer, plays, events };
 addEventListener('resize', fit);
 // Stands in for the cursor feed: the user never goes idle here.
-setInterval(() => (S.userIdle = 0), 1000);
+setInterval(() => (idle.userIdle = 0), 1000);
 
-createFrameLoop({ requestFrame: (cb) => requestAnimationFrame(cb), now: () => performance.now(), render: renderStage })();
+const frame = createFrame({ idle, sim: game.sim, mirror: game.mirror, render: () => stage.render() });
+createFrameLoop({ frame, requestFrame: (cb) => requestAnimationFrame(cb), now: () => performance.now() })();

@@ -1,7 +1,9 @@
 // Test-only page: the page's real region glue, reachable from the test, built
 // apart from the shipped page.
 
-import { setRegion, setRegionFromEl } from '../../src/interactivity';
+import { createInteractivity, sendToHost } from '../../src/interactivity';
+
+const { setRegion, setRegionFromEl } = createInteractivity(sendToHost);
 
 declare global {
   interface Window {

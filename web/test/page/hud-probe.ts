@@ -1,10 +1,8 @@
 // Test-only: reads what the HUD test can't see from the page's elements, the
-// falling and hovering targets in the 3D scene. Loaded after the scene by
-// hud-harness.html.
+// falling and hovering targets in the 3D scene.
 
 import { Mesh } from 'three';
-import { scene } from '../../src/stage';
-import { toScreen } from '../../src/world';
+import type { Game } from '../../src/game';
 
 declare global {
   interface Window {
@@ -15,9 +13,11 @@ declare global {
   }
 }
 
-window.__hud = {
-  targets: () =>
-    scene.children
-      .filter((c): c is Mesh => c instanceof Mesh && c.geometry.type === 'IcosahedronGeometry')
-      .map((m) => toScreen(m.position.x, m.position.y)),
-};
+export function hudProbe(g: Game): void {
+  window.__hud = {
+    targets: () =>
+      g.stage.scene.children
+        .filter((c): c is Mesh => c instanceof Mesh && c.geometry.type === 'IcosahedronGeometry')
+        .map((m) => g.view.toScreen(m.position.x, m.position.y)),
+  };
+}

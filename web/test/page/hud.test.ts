@@ -153,7 +153,11 @@ describe('the grouped ribbon', () => {
 
   it('routes clicks: home to the first mounted champion, sigil to the wheel, nameplate to the menu', async () => {
     // The rogue mounts second but stands leftmost.
-    const save = { owned: { archer: true, rogue: true }, pos: { archer: 1, rogue: -3 }, placed: { archer: true, rogue: true } };
+    const save = {
+      owned: { archer: true, rogue: true },
+      pos: { archer: 1, rogue: -3 },
+      placed: { archer: true, rogue: true },
+    };
     const { page } = await openHud(withSave(save));
     expect(await plateIds(page)).toEqual(['rogue', 'archer']);
     const hits = await hitById(page, ['archer', 'rogue']);
@@ -173,13 +177,19 @@ describe('the grouped ribbon', () => {
       ],
       [
         'sigil',
-        async () => cell('rogue').locator('.rib-elem').click(await low(cell('rogue').locator('.rib-elem'))),
+        async () =>
+          cell('rogue')
+            .locator('.rib-elem')
+            .click(await low(cell('rogue').locator('.rib-elem'))),
         [{ type: 'open-radial', detail: { champion: 'rogue', rect: hits.rogue } }],
         'rogue',
       ],
       [
         'name',
-        async () => cell('archer').locator('.rib-name').click(await low(cell('archer').locator('.rib-name'))),
+        async () =>
+          cell('archer')
+            .locator('.rib-name')
+            .click(await low(cell('archer').locator('.rib-name'))),
         [{ type: 'open-menu', detail: { champion: 'archer', rect: hits.archer } }],
         'archer',
       ],
@@ -239,7 +249,10 @@ describe('peek and tray hide', () => {
   it('combine as the table says, keep only their regions and restore; peek survives a restart', async () => {
     const { page } = await openHud(withSave({ owned: { archer: true } }, ADMIN));
     const shown = (sel: string) =>
-      page.evaluate((s) => [...document.querySelectorAll<HTMLElement>(s)].every((e) => getComputedStyle(e).display !== 'none'), sel);
+      page.evaluate(
+        (s) => [...document.querySelectorAll<HTMLElement>(s)].every((e) => getComputedStyle(e).display !== 'none'),
+        sel,
+      );
     const state = async () => ({
       stage: await shown('#stage'),
       units: (await shown('.hit')) && (await shown('.statbars')),

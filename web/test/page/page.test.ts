@@ -72,7 +72,9 @@ describe('scene start-up', () => {
     await until(o.page, () => !!document.querySelector('#stage canvas'));
     await o.page.setViewportSize({ width: 240, height: 160 });
     await until(o.page, () => document.querySelector('#stage canvas')!.getBoundingClientRect().width === 240);
-    expect(await o.page.evaluate(() => document.querySelector('#stage canvas')!.getBoundingClientRect().height)).toBe(160);
+    expect(await o.page.evaluate(() => document.querySelector('#stage canvas')!.getBoundingClientRect().height)).toBe(
+      160,
+    );
     expectClean(o);
   });
 
@@ -115,7 +117,11 @@ describe('scene start-up', () => {
     await until(page, () => !!document.querySelector('#stage canvas'));
     // Let the start-up draws settle, then watch a few dozen animation frames.
     const idle = await page.evaluate(async () => {
-      const frames = (n: number) => new Promise<void>((r) => { const f = () => (--n > 0 ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); });
+      const frames = (n: number) =>
+        new Promise<void>((r) => {
+          const f = () => (--n > 0 ? requestAnimationFrame(f) : r());
+          requestAnimationFrame(f);
+        });
       await frames(10);
       const before = window.__glClears;
       await frames(30);
@@ -216,8 +222,18 @@ describe('region reporting in the page', () => {
     );
     const r = await reports(o.page);
     expect(r.map((c) => c.args)).toEqual([
-      { regions: [{ x: 0, y: 0, w: 5, h: 5 }, { x: 9, y: 0, w: 5, h: 5 }] },
-      { regions: [{ x: 0, y: 0, w: 5, h: 5 }, { x: 1, y: 2, w: 3, h: 4 }] },
+      {
+        regions: [
+          { x: 0, y: 0, w: 5, h: 5 },
+          { x: 9, y: 0, w: 5, h: 5 },
+        ],
+      },
+      {
+        regions: [
+          { x: 0, y: 0, w: 5, h: 5 },
+          { x: 1, y: 2, w: 3, h: 4 },
+        ],
+      },
     ]);
   });
 

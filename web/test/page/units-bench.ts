@@ -63,9 +63,13 @@ const q = (f: number) => own[Math.min(own.length - 1, Math.floor(f * own.length)
 const mean = (xs: number[]) => xs.reduce((a, b) => a + b, 0) / xs.length;
 const n = own.length;
 console.log(`${n} frames in ${SECONDS} s at ${VIEW.width}x${VIEW.height}, four champions`);
-console.log(`scene script per frame (frame callback minus draw): mean ${mean(own).toFixed(3)} ms, median ${q(0.5)} ms, p95 ${q(0.95)} ms, max ${q(1)} ms`);
+console.log(
+  `scene script per frame (frame callback minus draw): mean ${mean(own).toFixed(3)} ms, median ${q(0.5)} ms, p95 ${q(0.95)} ms, max ${q(1)} ms`,
+);
 const mid = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!.toFixed(3);
-console.log(`of which the units' slot (AI, animation, hover, hit box, bars): mean ${mean(units).toFixed(3)} ms, median ${mid(units)} ms`);
+console.log(
+  `of which the units' slot (AI, animation, hover, hit box, bars): mean ${mean(units).toFixed(3)} ms, median ${mid(units)} ms`,
+);
 console.log(`style + layout per frame: ${(((m1.style - m0.style + m1.layout - m0.layout) * 1000) / n).toFixed(3)} ms`);
 console.log(`WebGL draw per frame (software GL, for scale): mean ${mean(render).toFixed(3)} ms`);
 if (SHOT) await page.screenshot({ path: SHOT });

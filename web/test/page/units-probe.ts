@@ -1,8 +1,8 @@
 // Test-only: lends the units a stand-in HUD whose nameplates sit where the test
-// says, and reaches the bell's recall. Loaded after the scene by units-harness.html.
+// says, and reaches the bell's recall.
 
 import type { ChampionId } from '../../src/companionBus';
-import { connectHud, recallToNameplates } from '../../src/unitsScene';
+import type { Game } from '../../src/game';
 
 declare global {
   interface Window {
@@ -14,9 +14,11 @@ declare global {
   }
 }
 
-window.__units = {
-  setPlates(plates) {
-    connectHud({ nameplateRect: (id) => plates[id] ?? null });
-  },
-  recallToNameplates,
-};
+export function unitsProbe(g: Game): void {
+  window.__units = {
+    setPlates(plates) {
+      g.hud.nameplateRect = (id) => plates[id as ChampionId] ?? null;
+    },
+    recallToNameplates: () => g.units.recallToNameplates(),
+  };
+}

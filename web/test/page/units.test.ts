@@ -71,13 +71,18 @@ const hitBoxes = (page: Page): Promise<Box[]> =>
 const lastRegions = (page: Page): Promise<Box[]> =>
   page.evaluate(() => {
     const r = window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1);
-    const hud = [...document.querySelectorAll('.ribbon-group, .sb-peek, .admin-bar')].map((e) => e.getBoundingClientRect());
+    const hud = [...document.querySelectorAll('.ribbon-group, .sb-peek, .admin-bar')].map((e) =>
+      e.getBoundingClientRect(),
+    );
     const all = (r?.args as { regions: Box[] } | undefined)?.regions ?? [];
     return all.filter((g) => !hud.some((b) => b.left === g.x && b.top === g.y && b.width === g.w && b.height === g.h));
   });
 
 const stored = (page: Page) =>
-  page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null') as Record<string, Record<string, unknown>>, SAVE_KEY);
+  page.evaluate(
+    (k) => JSON.parse(localStorage.getItem(k) ?? 'null') as Record<string, Record<string, unknown>>,
+    SAVE_KEY,
+  );
 
 const frames = (page: Page, n: number) =>
   page.evaluate(
@@ -160,7 +165,11 @@ describe('champions on the rail', () => {
 
   it('a fresh install deploys nothing, reports needsOnboard and its default settings', async () => {
     const { page, errors } = await openWith();
-    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({ owned: [], active: 'archer', needsOnboard: true });
+    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({
+      owned: [],
+      active: 'archer',
+      needsOnboard: true,
+    });
     expect(await hitBoxes(page)).toEqual([]);
     await until(page, () => window.__bus.events.filter((e) => e.type === 'restore-setting').length === 5);
     expect((await events(page, 'restore-setting')).map((e) => e.detail)).toEqual([
@@ -210,7 +219,9 @@ describe('champions on the rail', () => {
 
     expect(await events(page, 'open-menu')).toEqual([]);
     const after = (await hitBoxes(page))[0]!;
-    expect(after.x - before.x).toBeCloseTo(150, 0);
+    // The feet (the box's centre line) follow the cursor; the box's size may
+    // still be easing, so its edges are not compared.
+    expect(centre(after).x - centre(before).x).toBeCloseTo(150, 0);
     // Lifted in the save; the HUD's clearance line still holds the feet above the pills.
     const save = await stored(page);
     expect(save.placed).toEqual({ archer: true });
@@ -222,13 +233,17 @@ describe('champions on the rail', () => {
 
     await page.reload();
     await deployed(page);
-    const again = (await hitBoxes(page))[0]!;
-    expect(again.x).toBeCloseTo(after.x, 1);
-    expect(again.y).toBeCloseTo(after.y, 1);
+    // Waits for the height to settle rather than for a time.
+    await expect.poll(async () => centre((await hitBoxes(page))[0]!).x).toBeCloseTo(centre(after).x, 1);
+    await expect.poll(async () => centre((await hitBoxes(page))[0]!).y).toBeCloseTo(centre(after).y, 1);
   });
 
   it.each([
-    ['a right click', 'open-menu', (p: Page, at: { x: number; y: number }) => p.mouse.click(at.x, at.y, { button: 'right' })],
+    [
+      'a right click',
+      'open-menu',
+      (p: Page, at: { x: number; y: number }) => p.mouse.click(at.x, at.y, { button: 'right' }),
+    ],
     [
       'the wheel',
       'open-radial',
@@ -243,7 +258,9 @@ describe('champions on the rail', () => {
     await clearEvents(page);
     await act(page, centre(rogue));
     await until(page, () => window.__bus.events.length > 0);
-    expect(await page.evaluate(() => window.__bus.events)).toEqual([{ type, detail: { champion: 'rogue', rect: rogue } }]);
+    expect(await page.evaluate(() => window.__bus.events)).toEqual([
+      { type, detail: { champion: 'rogue', rect: rogue } },
+    ]);
     expect(await page.evaluate(() => window.__bus.activeChampion())).toBe('rogue');
   });
 
@@ -278,7 +295,9 @@ describe('champions on the rail', () => {
     // The wizard is not pinned; the rogue has no nameplate.
     const { page } = await openWith({ ...TEAM, pos: { archer: -2, rogue: 2 }, placed: { archer: true, rogue: true } });
     const before = await hitBoxes(page);
-    await page.evaluate(() => window.__units.setPlates({ archer: { left: 100, width: 80 }, wizard: { left: 500, width: 60 } }));
+    await page.evaluate(() =>
+      window.__units.setPlates({ archer: { left: 100, width: 80 }, wizard: { left: 500, width: 60 } }),
+    );
     // A change of ribbon side re-seats the automatic champions.
     await page.evaluate(() => window.__bus.emit('setting', { key: 'ribbonSide', value: 'top' }));
     let boxes = await hitBoxes(page);
@@ -306,7 +325,9 @@ describe('champions on the rail', () => {
     expect((await stored(page)).idleSize).toBe(0.8);
     await page.evaluate(() => window.__bus.emit('setting', { key: 'hideHotkey', value: '' }));
     expect((await stored(page)).hideHotkey).toBe('Control+Shift+H');
-    expect(await page.evaluate(() => window.__bridge.calls.filter((c) => c.command === 'set_hide_shortcut').length)).toBe(1);
+    expect(
+      await page.evaluate(() => window.__bridge.calls.filter((c) => c.command === 'set_hide_shortcut').length),
+    ).toBe(1);
   });
 
   it('a champion whose model is missing stops the deploy there with "deploy failed"', async () => {
@@ -324,10 +345,42 @@ describe('champions on the rail', () => {
     });
     opened.push(o);
     await until(o.page, () => document.querySelectorAll('.hit').length === 1);
-    await o.page.waitForTimeout(500);
-    expect(o.errors.filter((e) => e.startsWith('deploy failed'))).toHaveLength(1);
+    await expect.poll(() => o.errors.filter((e) => e.startsWith('deploy failed')).length).toBe(1);
     expect(await hitBoxes(o.page)).toHaveLength(1); // the archer; the rogue after the wizard never mounts
     expect(await events(o.page, 'roster-state')).toEqual([]);
+  });
+
+  it.each([
+    [
+      'a satellite answers at once',
+      { label: 'overlay-1', isHome: false, neighbors: { left: 'main', right: null } },
+      false,
+    ],
+    ['the home window answers after a failed deploy', HOME, true],
+  ])('a roster request made while the role is on its way is answered: %s', async (_name, role, breakWizard) => {
+    const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
+      standIn: { role, holdConfig: true },
+      viewport: VIEW,
+      storage: { [SAVE_KEY]: JSON.stringify(TEAM) },
+      init: breakWizard
+        ? () => {
+            const fetch0 = window.fetch.bind(window);
+            window.fetch = (input, init) =>
+              String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
+                ? Promise.resolve(new Response('', { status: 404 }))
+                : fetch0(input, init);
+          }
+        : undefined,
+    });
+    opened.push(o);
+    await until(o.page, () => window.__bridge.calls.some((c) => c.command === 'get_window_config'));
+    await o.page.evaluate(() => window.__bus.emit('request-roster'));
+    await o.page.evaluate(() => window.__bridge.answerConfig());
+    await until(o.page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+    const states = await events(o.page, 'roster-state');
+    expect(states.map((e) => e.detail)).toEqual([
+      { owned: ['archer', 'wizard', 'rogue'], active: 'archer', needsOnboard: false },
+    ]);
   });
 
   it('an unlock deploys the newcomer, makes it active, saves it as owned and reports the roster', async () => {
@@ -335,7 +388,11 @@ describe('champions on the rail', () => {
     await clearEvents(page);
     await page.evaluate(() => window.__bus.emit('unlock-champion', { id: 'mage', first: true }));
     await until(page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
-    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({ owned: ['mage'], active: 'mage', needsOnboard: false });
+    expect((await events(page, 'roster-state'))[0]!.detail).toEqual({
+      owned: ['mage'],
+      active: 'mage',
+      needsOnboard: false,
+    });
     expect(await hitBoxes(page)).toHaveLength(1);
     expect((await stored(page)).owned).toEqual({ mage: true });
     // Unknown and already owned ids are ignored.

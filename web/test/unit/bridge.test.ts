@@ -87,7 +87,11 @@ describe('readRole', () => {
       { label: 'overlay-1', isHome: false, neighbors: { left: 'main', right: null } },
     ],
     ['null answer', null, { label: 'main', isHome: true, neighbors: { left: null, right: null } }],
-    ['no neighbours key', { label: 'main', isHome: true }, { label: 'main', isHome: true, neighbors: { left: null, right: null } }],
+    [
+      'no neighbours key',
+      { label: 'main', isHome: true },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null } },
+    ],
     [
       'odd types are read for truth',
       { label: 7, isHome: 0, neighbors: { left: false, right: 1 } },

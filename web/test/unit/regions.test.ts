@@ -5,7 +5,11 @@ describe('normRect', () => {
   it.each<[string, RectLike | null | undefined, ReturnType<typeof normRect>]>([
     ['x/y/w/h form', { x: 1, y: 2, w: 3, h: 4 }, { x: 1, y: 2, w: 3, h: 4 }],
     ['element-box form', { left: 1.5, top: 2, width: 3, height: 4 }, { x: 1.5, y: 2, w: 3, h: 4 }],
-    ['first form wins field by field', { x: 0, top: 9, y: null, w: 5, width: 7, height: 6 }, { x: 0, y: 9, w: 5, h: 6 }],
+    [
+      'first form wins field by field',
+      { x: 0, top: 9, y: null, w: 5, width: 7, height: 6 },
+      { x: 0, y: 9, w: 5, h: 6 },
+    ],
     ['zero width', { x: 1, y: 2, w: 0, h: 4 }, null],
     ['negative height', { x: 1, y: 2, w: 3, h: -1 }, null],
     ['missing field', { x: 1, y: 2, w: 3 }, null],

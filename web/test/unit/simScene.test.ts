@@ -91,9 +91,9 @@ describe('the scene side of a fight', () => {
     expect(root.children).toEqual([]);
     expect(ss!.meshes.size).toBe(0);
 
-    const mote = [...seen.get('particle')!].map((m) => (m as THREE.Mesh).material).find(
-      (m) => (m as THREE.MeshBasicMaterial).color.getHex() === 0xf6e6b8,
-    );
+    const mote = [...seen.get('particle')!]
+      .map((m) => (m as THREE.Mesh).material)
+      .find((m) => (m as THREE.MeshBasicMaterial).color.getHex() === 0xf6e6b8);
     const shared = new Set([u.projMat, mote]);
     const owned = [...materials].filter((m) => !shared.has(m));
     // Targets, bursts and blooms: each freed exactly once; shared ones never.

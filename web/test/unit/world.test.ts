@@ -42,7 +42,12 @@ describe('world bounds and pixel conversions in a 1920 × 1080 window', () => {
     cam.position.set(CAMERA.x, CAMERA.y, CAMERA.z);
     cam.lookAt(CAMERA.x, CAMERA.y, 0);
     cam.updateMatrixWorld();
-    for (const [px, py] of [[0, 0], [1920, 1080], [333, 777], [960, 540]] as const) {
+    for (const [px, py] of [
+      [0, 0],
+      [1920, 1080],
+      [333, 777],
+      [960, 540],
+    ] as const) {
       const wx = xFromClient(px);
       const wy = yFromClient(py);
       const s = toScreen(wx, wy);

@@ -12,7 +12,20 @@ import { KHRMaterialsIOR, KHRMaterialsSpecular } from '@gltf-transform/extension
 
 const WEB = resolve(fileURLToPath(import.meta.url), '../../..');
 const IDS = ['archer', 'mage', 'wizard', 'rogue'] as const;
-const ROLES = ['idle', 'alert', 'aim', 'attack', 'attack_crit', 'attack_boss', 'celebrate', 'emote', 'reposition', 'miss', 'sleep', 'ascend'];
+const ROLES = [
+  'idle',
+  'alert',
+  'aim',
+  'attack',
+  'attack_crit',
+  'attack_boss',
+  'celebrate',
+  'emote',
+  'reposition',
+  'miss',
+  'sleep',
+  'ascend',
+];
 const LOOPS = new Set(['idle', 'aim', 'reposition', 'sleep']);
 const MOODS = ['neutral', 'happy', 'sleepy'];
 const WEAPONS: Record<string, string[]> = {
@@ -29,28 +42,63 @@ const LENGTHS: Record<string, number[]> = {
 };
 // joint -> parent; char1 hangs from Armature beside Hips
 const PARENTS: Record<string, string> = {
-  Hips: 'Armature', char1: 'Armature',
-  LeftUpLeg: 'Hips', LeftLeg: 'LeftUpLeg', LeftFoot: 'LeftLeg', LeftToeBase: 'LeftFoot',
-  RightUpLeg: 'Hips', RightLeg: 'RightUpLeg', RightFoot: 'RightLeg', RightToeBase: 'RightFoot',
-  Spine02: 'Hips', Spine01: 'Spine02', Spine: 'Spine01',
-  LeftShoulder: 'Spine', LeftArm: 'LeftShoulder', LeftForeArm: 'LeftArm', LeftHand: 'LeftForeArm',
-  RightShoulder: 'Spine', RightArm: 'RightShoulder', RightForeArm: 'RightArm', RightHand: 'RightForeArm',
-  neck: 'Spine', Head: 'neck', head_end: 'Head', headfront: 'Head',
+  Hips: 'Armature',
+  char1: 'Armature',
+  LeftUpLeg: 'Hips',
+  LeftLeg: 'LeftUpLeg',
+  LeftFoot: 'LeftLeg',
+  LeftToeBase: 'LeftFoot',
+  RightUpLeg: 'Hips',
+  RightLeg: 'RightUpLeg',
+  RightFoot: 'RightLeg',
+  RightToeBase: 'RightFoot',
+  Spine02: 'Hips',
+  Spine01: 'Spine02',
+  Spine: 'Spine01',
+  LeftShoulder: 'Spine',
+  LeftArm: 'LeftShoulder',
+  LeftForeArm: 'LeftArm',
+  LeftHand: 'LeftForeArm',
+  RightShoulder: 'Spine',
+  RightArm: 'RightShoulder',
+  RightForeArm: 'RightArm',
+  RightHand: 'RightForeArm',
+  neck: 'Spine',
+  Head: 'neck',
+  head_end: 'Head',
+  headfront: 'Head',
 };
 const JOINTS = Object.keys(PARENTS).filter((n) => n !== 'char1');
 
 const requested = (): string[] => [
-  ...IDS.flatMap((id) => [`${id}/${id}_rigged.glb`, ...ROLES.map((r) => `${id}/anim/${r}.glb`), ...MOODS.map((m) => `${id}/${id}_portrait_${m}.png`)]),
+  ...IDS.flatMap((id) => [
+    `${id}/${id}_rigged.glb`,
+    ...ROLES.map((r) => `${id}/anim/${r}.glb`),
+    ...MOODS.map((m) => `${id}/${id}_portrait_${m}.png`),
+  ]),
   ...['nature', 'arcane', 'storm', 'fire', 'frost'].map((e) => `sprites/elements/${e}.png`),
   ...['arrow', 'magic', 'lightning', 'knife'].map((p) => `sprites/projectiles/${p}.png`),
-  ...['home', 'bell', 'team', 'weapon', 'omens', 'inventory', 'upgrades', 'unlock', 'cosmetics', 'deploy', 'settings'].map((m) => `sprites/menu/${m}.png`),
+  ...[
+    'home',
+    'bell',
+    'team',
+    'weapon',
+    'omens',
+    'inventory',
+    'upgrades',
+    'unlock',
+    'cosmetics',
+    'deploy',
+    'settings',
+  ].map((m) => `sprites/menu/${m}.png`),
   ...['lure', 'potion', 'scroll', 'gem', 'key', 'chest', 'shards', 'essence'].map((i) => `sprites/items/${i}.png`),
   'sprites/icons/gold.png',
   ...Object.entries(WEAPONS).flatMap(([id, ws]) => ws.map((w) => `weapons/${id}/${w}.png`)),
 ];
 
 const io = new NodeIO().registerExtensions([KHRMaterialsSpecular, KHRMaterialsIOR]);
-const generate = (out: string) => execFileSync(process.execPath, [join(WEB, 'tools/art/generate.mjs'), out], { stdio: 'pipe' });
+const generate = (out: string) =>
+  execFileSync(process.execPath, [join(WEB, 'tools/art/generate.mjs'), out], { stdio: 'pipe' });
 
 function listFiles(root: string): string[] {
   const out: string[] = [];
@@ -65,8 +113,19 @@ function listFiles(root: string): string[] {
   return out;
 }
 
-const parentName = (doc: Document, n: Node) => doc.getRoot().listNodes().find((p) => p.listChildren().includes(n))?.getName() ?? null;
-const byName = (doc: Document) => new Map(doc.getRoot().listNodes().map((n) => [n.getName(), n]));
+const parentName = (doc: Document, n: Node) =>
+  doc
+    .getRoot()
+    .listNodes()
+    .find((p) => p.listChildren().includes(n))
+    ?.getName() ?? null;
+const byName = (doc: Document) =>
+  new Map(
+    doc
+      .getRoot()
+      .listNodes()
+      .map((n) => [n.getName(), n]),
+  );
 
 function checkArmature(doc: Document) {
   const scenes = doc.getRoot().listScenes();
@@ -76,13 +135,19 @@ function checkArmature(doc: Document) {
   expect(roots[0]!.getScale()).toEqual([0.01, 0.01, 0.01]);
   const nodes = doc.getRoot().listNodes();
   expect(nodes.map((n) => n.getName()).sort()).toEqual([...Object.keys(PARENTS), 'Armature'].sort());
-  for (const n of nodes) if (n.getName() !== 'Armature') expect([n.getName(), parentName(doc, n)]).toEqual([n.getName(), PARENTS[n.getName()]]);
+  for (const n of nodes)
+    if (n.getName() !== 'Armature')
+      expect([n.getName(), parentName(doc, n)]).toEqual([n.getName(), PARENTS[n.getName()]]);
 }
 
 function rotate(q: number[], v: number[]): number[] {
   const [x, y, z, w] = q as [number, number, number, number];
   const t = [2 * (y * v[2]! - z * v[1]!), 2 * (z * v[0]! - x * v[2]!), 2 * (x * v[1]! - y * v[0]!)];
-  return [v[0]! + w * t[0]! + (y * t[2]! - z * t[1]!), v[1]! + w * t[1]! + (z * t[0]! - x * t[2]!), v[2]! + w * t[2]! + (x * t[1]! - y * t[0]!)];
+  return [
+    v[0]! + w * t[0]! + (y * t[2]! - z * t[1]!),
+    v[1]! + w * t[1]! + (z * t[0]! - x * t[2]!),
+    v[2]! + w * t[2]! + (x * t[1]! - y * t[0]!),
+  ];
 }
 
 /** Poses the clip's own nodes at key k and returns world translations by joint name. */
@@ -97,7 +162,12 @@ function poseAt(doc: Document, k: number): Map<string, number[]> {
     else if (path === 'rotation') node.setRotation(el as [number, number, number, number]);
     else if (path === 'scale') node.setScale(el as [number, number, number]);
   }
-  return new Map(doc.getRoot().listNodes().map((n) => [n.getName(), n.getWorldTranslation()]));
+  return new Map(
+    doc
+      .getRoot()
+      .listNodes()
+      .map((n) => [n.getName(), n.getWorldTranslation()]),
+  );
 }
 
 let dir = '';
@@ -130,7 +200,15 @@ describe('character tree', () => {
 
   it('is the same bytes on a second run', () => {
     generate(join(dir, 'b'));
-    const hash = (root: string) => Object.fromEntries(listFiles(root).map((f) => [f, createHash('sha256').update(readFileSync(join(root, f))).digest('hex')]));
+    const hash = (root: string) =>
+      Object.fromEntries(
+        listFiles(root).map((f) => [
+          f,
+          createHash('sha256')
+            .update(readFileSync(join(root, f)))
+            .digest('hex'),
+        ]),
+      );
     expect(hash(join(dir, 'b'))).toEqual(hash(join(dir, 'a')));
   }, 60_000);
 });
@@ -141,7 +219,12 @@ describe.each(IDS)('%s rigged model', (id) => {
     checkArmature(doc);
     const skins = doc.getRoot().listSkins();
     expect(skins.map((s) => s.getName())).toEqual(['Armature']);
-    expect(skins[0]!.listJoints().map((j) => j.getName()).sort()).toEqual([...JOINTS].sort());
+    expect(
+      skins[0]!
+        .listJoints()
+        .map((j) => j.getName())
+        .sort(),
+    ).toEqual([...JOINTS].sort());
     const char1 = byName(doc).get('char1')!;
     expect(char1.getSkin()).toBe(skins[0]);
   });
@@ -199,7 +282,9 @@ describe.each(IDS)('%s rigged model', (id) => {
     const nodes = byName(doc);
     const head = nodes.get('Head')!.getWorldTranslation();
     expect(nodes.get('headfront')!.getWorldTranslation()[2]).toBeGreaterThan(head[2]);
-    expect(nodes.get('LeftToeBase')!.getWorldTranslation()[2]).toBeGreaterThan(nodes.get('LeftFoot')!.getWorldTranslation()[2]);
+    expect(nodes.get('LeftToeBase')!.getWorldTranslation()[2]).toBeGreaterThan(
+      nodes.get('LeftFoot')!.getWorldTranslation()[2],
+    );
     const anims = doc.getRoot().listAnimations();
     expect(anims).toHaveLength(1);
     for (const s of anims[0]!.listSamplers()) expect(s.getInput()!.getCount()).toBe(1);
@@ -209,53 +294,69 @@ describe.each(IDS)('%s rigged model', (id) => {
 describe.each(IDS)('%s clips', (id) => {
   const clip = (role: string) => io.readBinary(readFileSync(join(dir, 'a', id, 'anim', `${role}.glb`)));
 
-  it.each(ROLES.map((r, i) => [r, LENGTHS[id]![i]!] as const))('%s: animation only, 72 channels keyed at 30 fps, facing +Z', async (role, length) => {
-    const doc = await clip(role);
-    checkArmature(doc);
-    const root = doc.getRoot();
-    expect([root.listMeshes().length, root.listSkins().length, root.listMaterials().length, root.listTextures().length]).toEqual([0, 0, 0, 0]);
-    const anims = root.listAnimations();
-    expect(anims).toHaveLength(1);
-    const channels = anims[0]!.listChannels();
-    expect(channels).toHaveLength(72);
-    const targets = channels.map((c) => `${c.getTargetNode()!.getName()}.${c.getTargetPath()}`).sort();
-    expect(targets).toEqual(JOINTS.flatMap((j) => ['rotation', 'scale', 'translation'].map((p) => `${j}.${p}`)).sort());
-    // clip joints are the model's joints, by name and rest offset
-    const model = byName(models[id]!);
-    for (const j of JOINTS) expect(byName(doc).get(j)!.getTranslation()).toEqual(model.get(j)!.getTranslation());
-    // a NaN or a non-unit rotation anywhere collapses the skinned mesh
-    const bad: string[] = [];
-    for (const c of channels) {
-      const out = c.getSampler()!.getOutput()!;
-      const rot = c.getTargetPath() === 'rotation';
-      for (let k = 0; k < out.getCount(); k++) {
-        const v = out.getElement(k, []);
-        if (!v.every(Number.isFinite) || (rot && Math.abs(Math.hypot(...v) - 1) > 1e-3)) bad.push(`${c.getTargetNode()!.getName()}.${c.getTargetPath()}@${k}`);
-      }
-    }
-    expect(bad).toEqual([]);
-    const input = channels[0]!.getSampler()!.getInput()!;
-    const times = Array.from({ length: input.getCount() }, (_, i) => input.getScalar(i));
-    times.forEach((t, i) => expect(Math.abs(t - i / 30)).toBeLessThan(1e-4));
-    expect(Math.abs(times[times.length - 1]! - length)).toBeLessThan(0.02);
-    const hips = channels.find((c) => c.getTargetNode()!.getName() === 'Hips' && c.getTargetPath() === 'rotation')!.getSampler()!.getOutput()!;
-    for (let k = 0; k < hips.getCount(); k++) expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.3);
-    for (const k of [0, hips.getCount() - 1]) expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.9);
-    if (LOOPS.has(role)) {
-      // loops close: the last key repeats the first
+  it.each(ROLES.map((r, i) => [r, LENGTHS[id]![i]!] as const))(
+    '%s: animation only, 72 channels keyed at 30 fps, facing +Z',
+    async (role, length) => {
+      const doc = await clip(role);
+      checkArmature(doc);
+      const root = doc.getRoot();
+      expect([
+        root.listMeshes().length,
+        root.listSkins().length,
+        root.listMaterials().length,
+        root.listTextures().length,
+      ]).toEqual([0, 0, 0, 0]);
+      const anims = root.listAnimations();
+      expect(anims).toHaveLength(1);
+      const channels = anims[0]!.listChannels();
+      expect(channels).toHaveLength(72);
+      const targets = channels.map((c) => `${c.getTargetNode()!.getName()}.${c.getTargetPath()}`).sort();
+      expect(targets).toEqual(
+        JOINTS.flatMap((j) => ['rotation', 'scale', 'translation'].map((p) => `${j}.${p}`)).sort(),
+      );
+      // clip joints are the model's joints, by name and rest offset
+      const model = byName(models[id]!);
+      for (const j of JOINTS) expect(byName(doc).get(j)!.getTranslation()).toEqual(model.get(j)!.getTranslation());
+      // a NaN or a non-unit rotation anywhere collapses the skinned mesh
+      const bad: string[] = [];
       for (const c of channels) {
         const out = c.getSampler()!.getOutput()!;
-        const a = out.getElement(0, []);
-        const b = out.getElement(out.getCount() - 1, []);
-        a.forEach((v, i) => expect(Math.abs(v - b[i]!)).toBeLessThan(1e-4));
+        const rot = c.getTargetPath() === 'rotation';
+        for (let k = 0; k < out.getCount(); k++) {
+          const v = out.getElement(k, []);
+          if (!v.every(Number.isFinite) || (rot && Math.abs(Math.hypot(...v) - 1) > 1e-3))
+            bad.push(`${c.getTargetNode()!.getName()}.${c.getTargetPath()}@${k}`);
+        }
       }
-    } else {
-      // one-shots end standing on the floor, so the held last frame looks planted
-      const last = poseAt(doc, times.length - 1);
-      for (const f of ['LeftFoot', 'RightFoot']) expect(last.get(f)![1]).toBeLessThan(0.12);
-      expect(last.get('head_end')![1]).toBeGreaterThan(1.2);
-    }
-  });
+      expect(bad).toEqual([]);
+      const input = channels[0]!.getSampler()!.getInput()!;
+      const times = Array.from({ length: input.getCount() }, (_, i) => input.getScalar(i));
+      times.forEach((t, i) => expect(Math.abs(t - i / 30)).toBeLessThan(1e-4));
+      expect(Math.abs(times[times.length - 1]! - length)).toBeLessThan(0.02);
+      const hips = channels
+        .find((c) => c.getTargetNode()!.getName() === 'Hips' && c.getTargetPath() === 'rotation')!
+        .getSampler()!
+        .getOutput()!;
+      for (let k = 0; k < hips.getCount(); k++)
+        expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.3);
+      for (const k of [0, hips.getCount() - 1])
+        expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.9);
+      if (LOOPS.has(role)) {
+        // loops close: the last key repeats the first
+        for (const c of channels) {
+          const out = c.getSampler()!.getOutput()!;
+          const a = out.getElement(0, []);
+          const b = out.getElement(out.getCount() - 1, []);
+          a.forEach((v, i) => expect(Math.abs(v - b[i]!)).toBeLessThan(1e-4));
+        }
+      } else {
+        // one-shots end standing on the floor, so the held last frame looks planted
+        const last = poseAt(doc, times.length - 1);
+        for (const f of ['LeftFoot', 'RightFoot']) expect(last.get(f)![1]).toBeLessThan(0.12);
+        expect(last.get('head_end')![1]).toBeGreaterThan(1.2);
+      }
+    },
+  );
 
   it('idle keeps the crown between 1.4 and 1.9 (its normHeight)', async () => {
     const doc = await clip('idle');

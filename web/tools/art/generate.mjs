@@ -37,8 +37,13 @@ export async function generate(out = DEFAULT_OUT) {
   for (const id of CHAMPIONS) {
     const champ = buildChampion(id);
     put(`${id}/${id}_rigged.glb`, await writeRigged(champ, paletteTexture(champ.palette)));
-    for (const role of ROLES) put(`${id}/anim/${role}.glb`, await writeClip(champ, role, clipFrames(id, role, champ.skel)));
-    stats[id] = { vertices: champ.mesh.vertexCount, triangles: champ.mesh.idx.length / 3, normHeight: normHeight(champ) };
+    for (const role of ROLES)
+      put(`${id}/anim/${role}.glb`, await writeClip(champ, role, clipFrames(id, role, champ.skel)));
+    stats[id] = {
+      vertices: champ.mesh.vertexCount,
+      triangles: champ.mesh.idx.length / 3,
+      normHeight: normHeight(champ),
+    };
   }
   for (const [rel, bytes] of spriteFiles()) put(rel, bytes);
   return stats;
@@ -49,7 +54,9 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
   const out = resolve(process.argv[2] ?? DEFAULT_OUT);
   const stats = await generate(out);
   for (const [id, s] of Object.entries(stats)) {
-    console.log(`${id.padEnd(7)} vertices ${s.vertices}  triangles ${s.triangles}  normHeight ${s.normHeight.toFixed(3)}`);
+    console.log(
+      `${id.padEnd(7)} vertices ${s.vertices}  triangles ${s.triangles}  normHeight ${s.normHeight.toFixed(3)}`,
+    );
   }
   console.log(`wrote ${out} in ${((performance.now() - t0) / 1000).toFixed(2)} s`);
 }

@@ -15,13 +15,36 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = resolve(here, '../..');
 const outDir = resolve(web, '../build/art-preview');
 const ORIGIN = 'http://art.preview';
-const TYPES = { '.js': 'text/javascript', '.mjs': 'text/javascript', '.html': 'text/html', '.png': 'image/png', '.glb': 'model/gltf-binary' };
+const TYPES = {
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.html': 'text/html',
+  '.png': 'image/png',
+  '.glb': 'model/gltf-binary',
+};
 
 // Roles and times (seconds) shown on each champion's sheet.
 const SHOTS = [
-  ['idle', 0], ['idle', 1.2], ['alert', 0.25], ['alert', 1.0], ['aim', 0.3], ['aim', 2.0], ['attack', 0.12], ['attack', 0.5],
-  ['attack', 2.5], ['attack_crit', 1.3], ['attack_boss', 1.9], ['celebrate', 0.5], ['emote', 1.5], ['reposition', 0.25],
-  ['reposition', 0.75], ['miss', 0.2], ['sleep', 0], ['sleep', 4], ['ascend', 0.3], ['ascend', 1.0],
+  ['idle', 0],
+  ['idle', 1.2],
+  ['alert', 0.25],
+  ['alert', 1.0],
+  ['aim', 0.3],
+  ['aim', 2.0],
+  ['attack', 0.12],
+  ['attack', 0.5],
+  ['attack', 2.5],
+  ['attack_crit', 1.3],
+  ['attack_boss', 1.9],
+  ['celebrate', 0.5],
+  ['emote', 1.5],
+  ['reposition', 0.25],
+  ['reposition', 0.75],
+  ['miss', 0.2],
+  ['sleep', 0],
+  ['sleep', 4],
+  ['ascend', 0.3],
+  ['ascend', 1.0],
 ];
 
 const PAGE = `<!doctype html><html><body style="margin:0;background:#000">
@@ -78,7 +101,10 @@ window.ready = true;
 function spritePage(files) {
   const img = (f, s) => `<img src="/docs/characters/${f}" width="${s}" height="${s}">`;
   const cells = files
-    .map((f) => `<div class="c"><div class="n">${f}</div>${img(f, 120)}<div class="s">${[58, 30, 18, 15].map((s) => img(f, s)).join('')}</div><div class="s l">${[58, 30, 18, 15].map((s) => img(f, s)).join('')}</div></div>`)
+    .map(
+      (f) =>
+        `<div class="c"><div class="n">${f}</div>${img(f, 120)}<div class="s">${[58, 30, 18, 15].map((s) => img(f, s)).join('')}</div><div class="s l">${[58, 30, 18, 15].map((s) => img(f, s)).join('')}</div></div>`,
+    )
     .join('');
   return `<!doctype html><html><head><style>
 body{margin:0;background:#15110d;color:#a99a78;font:11px sans-serif;display:grid;grid-template-columns:repeat(8,200px);gap:4px;padding:4px;width:1632px}
@@ -106,11 +132,19 @@ async function main() {
   mkdirSync(outDir, { recursive: true });
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking', '--no-first-run'],
+    args: [
+      '--no-sandbox',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--disable-background-networking',
+      '--no-first-run',
+    ],
   });
   try {
     const page = await browser.newPage({ viewport: { width: 1640, height: 900 } });
-    page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') console.log('page:', m.text()); });
+    page.on('console', (m) => {
+      if (m.type() === 'error' || m.type() === 'warning') console.log('page:', m.text());
+    });
     page.on('pageerror', (e) => console.log('page error:', e.message));
     let html = PAGE;
     await page.route(`${ORIGIN}/**`, async (route) => {
@@ -118,13 +152,19 @@ async function main() {
       if (path === '/' || path === '/index.html') return route.fulfill({ body: html, contentType: 'text/html' });
       const file = resolve(web, `.${path}`);
       if (!file.startsWith(web) || !existsSync(file)) return route.fulfill({ status: 404, body: '' });
-      return route.fulfill({ body: readFileSync(file), contentType: TYPES[extname(file)] ?? 'application/octet-stream' });
+      return route.fulfill({
+        body: readFileSync(file),
+        contentType: TYPES[extname(file)] ?? 'application/octet-stream',
+      });
     });
     await page.goto(`${ORIGIN}/`);
     await page.waitForFunction(() => window.ready === true);
     const roles = [...new Set(SHOTS.map(([r]) => r))];
     for (const id of CHAMPIONS) {
-      const url = await page.evaluate(([i, r, s, h]) => window.renderSheet(i, r, s, h), [id, roles, SHOTS, stats[id].normHeight]);
+      const url = await page.evaluate(
+        ([i, r, s, h]) => window.renderSheet(i, r, s, h),
+        [id, roles, SHOTS, stats[id].normHeight],
+      );
       writeFileSync(join(outDir, `${id}.png`), Buffer.from(url.split(',')[1], 'base64'));
     }
     const flag = process.argv.indexOf('--role');
@@ -133,7 +173,10 @@ async function main() {
       for (const id of CHAMPIONS) {
         const L = LENGTHS[id][role];
         const shots = Array.from({ length: 20 }, (_, i) => [role, (L * i) / 19]);
-        const url = await page.evaluate(([i, r, s, h]) => window.renderSheet(i, r, s, h), [id, [role], shots, stats[id].normHeight]);
+        const url = await page.evaluate(
+          ([i, r, s, h]) => window.renderSheet(i, r, s, h),
+          [id, [role], shots, stats[id].normHeight],
+        );
         writeFileSync(join(outDir, `${id}_${role}.png`), Buffer.from(url.split(',')[1], 'base64'));
       }
     }

@@ -29,7 +29,11 @@ function addAnimation(doc, buffer, name, nodes, skel, frames) {
   frames.forEach((_, i) => (times[i] = i / FPS));
   const input = doc.createAccessor().setType('SCALAR').setArray(times).setBuffer(buffer);
   // every joint keeps unit scale, so all scale channels share one output
-  const unit = doc.createAccessor().setType('VEC3').setArray(new Float32Array(frames.length * 3).fill(1)).setBuffer(buffer);
+  const unit = doc
+    .createAccessor()
+    .setType('VEC3')
+    .setArray(new Float32Array(frames.length * 3).fill(1))
+    .setBuffer(buffer);
   for (const j of JOINT_NAMES) {
     const T = new Float32Array(frames.length * 3);
     const R = new Float32Array(frames.length * 4);
@@ -42,7 +46,11 @@ function addAnimation(doc, buffer, name, nodes, skel, frames) {
       R.set(q, i * 4);
       prev = q;
     });
-    for (const [path, arr, type] of [['translation', T, 'VEC3'], ['rotation', R, 'VEC4'], ['scale', null, 'VEC3']]) {
+    for (const [path, arr, type] of [
+      ['translation', T, 'VEC3'],
+      ['rotation', R, 'VEC4'],
+      ['scale', null, 'VEC3'],
+    ]) {
       const output = arr ? doc.createAccessor().setType(type).setArray(arr).setBuffer(buffer) : unit;
       const sampler = doc.createAnimationSampler().setInput(input).setOutput(output).setInterpolation('LINEAR');
       anim.addSampler(sampler);

@@ -31,7 +31,10 @@ export class MeshBuilder {
     this.pos.push(p[0], p[1], p[2]);
     this.nrm.push(n[0], n[1], n[2]);
     this.uv.push(u, v);
-    const ws = [...weights].filter(([, w]) => w > 1e-4).sort((a, b) => b[1] - a[1]).slice(0, 4);
+    const ws = [...weights]
+      .filter(([, w]) => w > 1e-4)
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 4);
     const total = ws.reduce((s, [, w]) => s + w, 0);
     for (let i = 0; i < 4; i++) {
       const e = ws[i];

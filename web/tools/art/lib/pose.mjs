@@ -25,7 +25,12 @@ function lerp3(a = [0, 0, 0], b = [0, 0, 0], k) {
 export function mix(a, b, k) {
   const j = {};
   for (const n of new Set([...Object.keys(a.j), ...Object.keys(b.j)])) j[n] = lerp3(a.j[n], b.j[n], k);
-  return { j, hips: lerp3(a.hips, b.hips, k), feet: { L: lerp3(a.feet.L, b.feet.L, k), R: lerp3(a.feet.R, b.feet.R, k) }, point: mixPoint(a.point, b.point, k) };
+  return {
+    j,
+    hips: lerp3(a.hips, b.hips, k),
+    feet: { L: lerp3(a.feet.L, b.feet.L, k), R: lerp3(a.feet.R, b.feet.R, k) },
+    point: mixPoint(a.point, b.point, k),
+  };
 }
 
 /** Adds joint angles, hips and feet offsets of b onto a. */
@@ -33,7 +38,12 @@ export function plus(a, b) {
   const j = { ...a.j };
   for (const [n, v] of Object.entries(b.j)) j[n] = add(j[n] ?? [0, 0, 0], v);
   const f = (x, y) => add(x ?? [0, 0, 0], y ?? [0, 0, 0]);
-  return { j, hips: f(a.hips, b.hips), feet: { L: f(a.feet.L, b.feet.L), R: f(a.feet.R, b.feet.R) }, point: { ...(a.point ?? {}), ...(b.point ?? {}) } };
+  return {
+    j,
+    hips: f(a.hips, b.hips),
+    feet: { L: f(a.feet.L, b.feet.L), R: f(a.feet.R, b.feet.R) },
+    point: { ...(a.point ?? {}), ...(b.point ?? {}) },
+  };
 }
 
 export const EASE = {
@@ -51,7 +61,7 @@ export function track(keys, t) {
     const [t1, p1, e] = keys[i];
     if (t <= t1) {
       const [t0, p0] = keys[i - 1];
-      const k = (EASE[e ?? 'smooth'])((t - t0) / Math.max(1e-6, t1 - t0));
+      const k = EASE[e ?? 'smooth']((t - t0) / Math.max(1e-6, t1 - t0));
       return mix(p0, p1, k);
     }
   }
@@ -59,7 +69,8 @@ export function track(keys, t) {
 }
 
 /** A periodic wave with a whole number of cycles in the loop length, so loops close. */
-export const wave = (t, L, cycles, phase = 0) => Math.sin(2 * Math.PI * (Math.max(1, Math.round(cycles)) * t / L + phase));
+export const wave = (t, L, cycles, phase = 0) =>
+  Math.sin(2 * Math.PI * ((Math.max(1, Math.round(cycles)) * t) / L + phase));
 
 // Planar two-bone solve: thigh swing forward (deg) and knee bend (deg) to reach (z, -y).
 function legSolve(L1, L2, z, y) {

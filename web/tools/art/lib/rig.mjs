@@ -52,7 +52,10 @@ export function buildSkeleton(b) {
     head_end: [0, b.headH, 0],
     headfront: [0, b.headH * 0.42, b.headH * 0.48],
   };
-  for (const [side, s] of [['Left', 1], ['Right', -1]]) {
+  for (const [side, s] of [
+    ['Left', 1],
+    ['Right', -1],
+  ]) {
     off[`${side}UpLeg`] = [s * b.hipW, -b.hipDrop, 0];
     off[`${side}Leg`] = [s * 0.6, -b.legUp, 1];
     off[`${side}Foot`] = [0, -b.legLow, -1.5];
