@@ -12,6 +12,10 @@ describe('level curve', () => {
     [30, 4],
     [undefined, 1],
     [null, 1],
+    // A count that can't be one reads as none, never as NaN.
+    [-1, 1],
+    [NaN, 1],
+    [-Infinity, 1],
   ])('%s kills is level %i', (kills, level) => {
     expect(levelFromKills(kills)).toBe(level);
   });

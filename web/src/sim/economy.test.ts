@@ -316,6 +316,8 @@ describe('grant-xp', () => {
     { name: 'amount 0', detail: { champion: 'mage', amount: 0 }, score: 0, fx: false, done: false },
     { name: 'amount missing', detail: { champion: 'mage' }, score: 0, fx: false, done: false },
     { name: 'amount as text', detail: { champion: 'mage', amount: '5' }, score: 0, fx: false, done: false },
+    { name: 'a negative amount', detail: { champion: 'mage', amount: -3 }, score: 0, fx: false, done: false },
+    { name: 'an infinite amount', detail: { champion: 'mage', amount: Infinity }, score: 0, fx: false, done: false },
     { name: 'no detail', detail: undefined, score: 0, fx: false, done: false },
   ])('$name', ({ detail, hidden, score, fx, done }) => {
     const mage = makeUnit({ id: 'mage' });

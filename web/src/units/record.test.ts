@@ -33,6 +33,14 @@ describe('unitFields', () => {
     expect(u.userPlaced).toBe(true);
   });
 
+  it.each([
+    ['a name off the ring', { name: 'Shadow', color: '#112233' }],
+    ['no name', { color: '#112233' }],
+  ])('an arriving element with %s keeps the champion’s own', (_, element) => {
+    const u = unitFields('mage', roster.mage, {}, { element: element as { name: string; color: string } }, 0.28);
+    expect(u.element).toEqual({ name: 'Arcane', color: 0xc9a356 });
+  });
+
   it('gives the unit its own element record', () => {
     const u = unitFields('mage', roster.mage, {}, {}, 0.28);
     u.element.color = 0xe07a3a;

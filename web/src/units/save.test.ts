@@ -119,7 +119,7 @@ describe('unitSeed', () => {
     pos: { archer: 1.5, mage: -2, wizard: 0 },
     placed: { archer: true, wizard: true, rogue: true },
     lift: { archer: 0.5, mage: 0, wizard: -1 },
-    score: { archer: 12, mage: 0 },
+    score: { archer: 12, mage: 0, rogue: -7 },
     mana: { archer: 0, mage: 55 },
   };
 
@@ -133,10 +133,22 @@ describe('unitSeed', () => {
     ],
     ['a saved x of 0 pins', 'wizard', {}, { userPlaced: true, x: 0, liftFrac: 0, score: 0, mana: 100 }],
     [
-      'placed without pos takes the nameplate',
+      'placed without pos takes the nameplate; a negative stored score reads as 0',
       'rogue',
       {},
       { userPlaced: false, x: 0, liftFrac: 0.04, score: 0, mana: 100 },
+    ],
+    [
+      'options from outside that are not usable numbers count as absent',
+      'archer',
+      { x: NaN, liftFrac: Infinity, score: '9' as unknown as number, mana: -5 },
+      { userPlaced: true, x: 1.5, liftFrac: 0.14, score: 12, mana: 0 },
+    ],
+    [
+      'a negative score from outside counts as none',
+      'mage',
+      { score: -4 },
+      { userPlaced: false, x: 0, liftFrac: 0, score: 0, mana: 55 },
     ],
     [
       'options win and an explicit x pins',

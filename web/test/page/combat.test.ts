@@ -78,6 +78,12 @@ describe('a fight in the page', () => {
 
     // Spot, aim, loose; the hit credits the unit and shows the level-up label.
     await until(page, () => window.__combat.events.some((e) => e.type === 'loot'));
+    // The label centres itself through its animation: read it once that runs.
+    await until(page, () =>
+      (document.querySelector('.loot-float.levelup')?.getAnimations() ?? []).some(
+        (a) => a.playState === 'running' && Number(a.currentTime) > 0,
+      ),
+    );
     const after = await page.evaluate(() => ({
       plays: window.__combat.plays,
       events: window.__combat.events.map((e) => e.type),

@@ -48,6 +48,12 @@ async function openWith(save?: object): Promise<Opened> {
   });
   opened.push(o);
   await deployed(o.page);
+  // The faces' arrival re-pins the ribbon and moves the automatic champions
+  // with their nameplates: read positions only after that has happened.
+  await o.page.evaluate(async () => {
+    await document.fonts.ready;
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  });
   return o;
 }
 
