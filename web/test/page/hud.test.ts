@@ -307,6 +307,64 @@ describe('peek and tray hide', () => {
   });
 });
 
+describe('a stored peek at start-up', () => {
+  const PEEK = { 'brindlow.run': JSON.stringify({ date: '2000-1-1', ms: 0, peek: true }) };
+  const shownAll = (page: Page, sel: string) =>
+    page.evaluate(
+      (s) => [...document.querySelectorAll<HTMLElement>(s)].every((e) => getComputedStyle(e).display !== 'none'),
+      sel,
+    );
+
+  it('applies in full even when the deploy fails', async () => {
+    const o = await open(browser, site.origin, `${HUD_URL}?calm`, {
+      standIn: { role: HOME },
+      viewport: VIEW,
+      storage: withSave({ owned: { archer: true, wizard: true } }, PEEK),
+      init: () => {
+        const fetch0 = window.fetch.bind(window);
+        window.fetch = (input, init) =>
+          String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
+            ? Promise.resolve(new Response('', { status: 404 }))
+            : fetch0(input, init);
+      },
+    });
+    opened.push(o);
+    const { page } = o;
+    await expect.poll(() => o.errors.filter((e) => e.startsWith('deploy failed')).length).toBe(1);
+    await frames(page, 2);
+    expect(await page.locator('.hit').count()).toBe(1);
+    expect(await page.evaluate(() => document.querySelector('.sb-peek')!.classList.contains('off'))).toBe(true);
+    expect([
+      await shownAll(page, '#stage'),
+      await shownAll(page, '.hit'),
+      await shownAll(page, '.ribbon-group'),
+    ]).toEqual([false, false, false]);
+  });
+
+  it('puts a champion that joined while peeking onto its nameplate once the world shows', async () => {
+    const { page } = await openHud(withSave({ owned: { archer: true } }, PEEK));
+    await page.evaluate(() => document.fonts.ready);
+    // The ribbon measures 0 wide while hidden, so the newcomer has no seat yet.
+    await clearEvents(page);
+    await page.evaluate(() => window.__bus.emit('unlock-champion', { id: 'mage' }));
+    await deployed(page);
+    await page.evaluate(() => window.__bridge.fire('toggle-peek', null));
+    await frames(page, 2);
+    const centres = await page.evaluate(() => {
+      const mid = (e: Element) => {
+        const r = e.getBoundingClientRect();
+        return Math.round(r.left + r.width / 2);
+      };
+      return {
+        plates: [...document.querySelectorAll('.rib-cell')].map(mid).sort((a, b) => a - b),
+        units: [...document.querySelectorAll('.hit')].map(mid).sort((a, b) => a - b),
+      };
+    });
+    expect(centres.plates).toHaveLength(2);
+    centres.units.forEach((x, i) => expect(Math.abs(x - centres.plates[i]!)).toBeLessThanOrEqual(1));
+  });
+});
+
 describe('the developer ribbon', () => {
   it.each([
     { name: 'no flag', storage: {} as Record<string, string>, role: HOME, want: false },
