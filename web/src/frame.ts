@@ -19,6 +19,9 @@ export interface FrameUnits {
   placeHitBoxes(): void;
 }
 
+/** Longest step the game takes at once, in seconds: a longer pass is cut into such slices. */
+export const DT_MAX = 0.05;
+
 export interface FrameParts {
   idle: IdleState;
   sim: Sim;
@@ -30,11 +33,14 @@ export interface FrameParts {
   render?(): void;
 }
 
-/** Returns `frame(dt)`; dt in seconds, already capped by the loop. */
-export function createFrame(p: FrameParts): (dt: number) => void {
+/**
+ * Returns `frame(dt, draw)`; dt in seconds, already capped by the loop. A pass
+ * that does not draw runs the clocks and the game only.
+ */
+export function createFrame(p: FrameParts): (dt: number, draw?: boolean) => void {
   const { idle, sim } = p;
-  return function frame(dt: number): void {
-    const step = Math.max(0, dt);
+
+  function game(step: number): void {
     idle.userIdle += step;
     sim.spawnTimer -= step;
     maybeSpawn(sim); // spawn
@@ -42,11 +48,22 @@ export function createFrame(p: FrameParts): (dt: number) => void {
     flyArrows(sim, step); // projectiles fly and hit
     ageParticles(sim, step); // effects
     ageBlooms(sim, step);
-    p.mirror?.();
     // A copy: a unit's step may hand it to another window.
-    for (const u of [...sim.units]) updateUnitAI(sim, u, step);
-    p.units?.animate(step);
-    p.units?.hover(step);
+    for (const u of [...sim.units]) updateUnitAI(sim, u, step); // unit AI
+  }
+
+  return function frame(dt: number, draw = true): void {
+    // A slow pass moves the game in slices, so nothing jumps further than in a quick one.
+    let left = Math.max(0, dt);
+    do {
+      const step = Math.min(left, DT_MAX);
+      game(step);
+      left -= step;
+    } while (left > 1e-9);
+    if (!draw) return;
+    p.mirror?.();
+    p.units?.animate(dt);
+    p.units?.hover(dt);
     p.units?.placeHitBoxes();
     p.hudOrder?.();
     p.render?.();

@@ -16,9 +16,10 @@ import { type BusEventName, bus } from './companionBus';
 import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
 import { createFrame } from './frame';
 import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
-import { createIdleState, type IdleState } from './idle';
+import { createIdleState, type IdleState, isUserAway } from './idle';
 import { createInteractivity, sendToHost } from './interactivity';
 import { createFrameLoop } from './loop';
+import { paceFor } from './pacing';
 import { createSettings, type SceneSettings } from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
@@ -40,8 +41,8 @@ export interface Game {
   hud: Hud<Unit>;
   units: UnitsScene;
   simScene: SimScene;
-  /** One frame: the world's steps, then the draw. */
-  frame(dt: number): void;
+  /** One frame: the world's steps, then (when `draw`) the draw. */
+  frame(dt: number, draw?: boolean): void;
   /** A writer that must stop for good once a developer reset is confirmed. */
   onDevReset(stop: () => void): void;
 }
@@ -227,13 +228,24 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   void units.deploy();
 
-  createFrameLoop({
+  const loop = createFrameLoop({
     frame,
+    pace: () =>
+      paceFor({
+        shown: hud.worldShown(),
+        units: team.length,
+        inFlight: simScene.inFlight(),
+        allAsleep: units.allAsleep(),
+        moving: stage.renderPending || units.moving(),
+      }),
     requestFrame: (cb) => requestAnimationFrame(cb),
-    now: () => performance.now(),
-    idle: () => stage.isEmpty(),
     setTimer: (cb, ms) => setTimeout(cb, ms),
-  })();
+    clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    now: () => performance.now(),
+  });
+  // Whatever asks for a draw gets the next display frame, not the next paced one.
+  stage.events.on('request', () => loop.wake());
+  loop.start();
 
   window.addEventListener('resize', () => {
     const [w, h] = windowSize();
@@ -249,7 +261,12 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     if (document.visibilityState === 'hidden') isolated('save', units.save);
   });
 
-  listen('cursor', (p) => onCursorFeed(p, idle, role.label));
+  listen('cursor', (p) => {
+    const wasAway = isUserAway(idle);
+    onCursorFeed(p, idle, role.label);
+    // The user is back: the champions wake now, not at the sleeping pace.
+    if (wasAway && !isUserAway(idle)) loop.wake();
+  });
   listen('toggle-peek', () => hud.togglePeek());
   listen('ui-toggle-avatar', () => hud.setHidden(!hud.hidden));
   document.addEventListener('keydown', (e) => units.onKey(e));

@@ -1,15 +1,15 @@
-// The frame loop: one pass per animation frame with a capped step, so a stalled
-// or throttled window never makes the world jump; an empty window runs on a
-// slow timer instead.
+// The frame loop: runs the page's frame at the pace what shows needs, on the
+// display's frames when it draws and on a timer when it only keeps the clocks.
+// A change the user should see at once (a drag, a menu request, the world
+// shown again) wakes it before its timer runs out.
 
-/** Longest step the world takes in one animation frame, in seconds. */
-export const DT_MAX = 0.05;
-/** The slow pass's period while idle. */
-export const IDLE_PASS_MS = 250;
-/** A slow pass counts its full time, but a stalled timer no more than this. */
+import { DT_MAX } from './frame';
+import { FULL_RATE_MS, type Pace } from './pacing';
+
+/** A deliberately long pass counts its full time, but a stalled timer no more than this. */
 export const IDLE_DT_MAX = 1;
 
-/** Seconds since the previous frame, never more than `max` and never negative. */
+/** Seconds since the previous pass, never more than `max` and never negative. */
 export function frameDt(nowMs: number, prevMs: number, max = DT_MAX): number {
   const dt = (nowMs - prevMs) / 1000;
   if (!(dt > 0)) return 0;
@@ -17,35 +17,82 @@ export function frameDt(nowMs: number, prevMs: number, max = DT_MAX): number {
 }
 
 export interface LoopDeps {
-  /** One frame of the page: the world's steps and the draw. */
-  frame(dt: number): void;
-  requestFrame: (cb: () => void) => void;
-  now: () => number;
-  /**
-   * True while nothing can move by itself (an empty scene): the loop then runs
-   * on a slow timer instead of every animation frame, so an overlay with
-   * nothing on it costs next to nothing. Events that add things still land at
-   * once; the loop is back on animation frames by the next slow pass.
-   */
-  idle?: () => boolean;
-  setTimer?: (cb: () => void, ms: number) => void;
+  /** One pass of the page; `draw` false runs the clocks and the game unseen. */
+  frame(dt: number, draw: boolean): void;
+  /** What the page needs now. */
+  pace(): Pace;
+  requestFrame(cb: () => void): void;
+  setTimer(cb: () => void, ms: number): unknown;
+  clearTimer(handle: unknown): void;
+  now(): number;
 }
 
-/** Returns `tick`; the first call runs a pass at dt 0 and arms the loop. */
-export function createFrameLoop(deps: LoopDeps): () => void {
+export interface FrameLoop {
+  /** Runs the first pass at dt 0 and keeps the loop going. */
+  start(): void;
+  /** Runs the next pass on the next display frame instead of after its wait. */
+  wake(): void;
+}
+
+export function createFrameLoop(d: LoopDeps): FrameLoop {
   let prev: number | null = null;
-  // Whether this pass was the slow timer's: its step is meant to be long.
-  let slow = false;
-  function tick(): void {
-    const thisSlow = slow;
-    // Next pass first, so a throwing step can't stop the loop.
-    slow = Boolean(deps.idle?.() && deps.setTimer);
-    if (slow) deps.setTimer?.(tick, IDLE_PASS_MS);
-    else deps.requestFrame(tick);
-    const t = deps.now();
-    const dt = prev === null ? 0 : frameDt(t, prev, thisSlow ? IDLE_DT_MAX : DT_MAX);
-    prev = t;
-    deps.frame(dt);
+  let timer: unknown = null;
+  let framePending = false;
+  // The wait the coming pass was scheduled after, in ms: its step may be that long.
+  let expected = 0;
+
+  function onFrame(): void {
+    framePending = false;
+    tick();
   }
-  return tick;
+
+  function requestFrame(): void {
+    if (framePending) return;
+    framePending = true;
+    d.requestFrame(onFrame);
+  }
+
+  function tick(): void {
+    timer = null;
+    const t = d.now();
+    // A dropped display frame is capped at DT_MAX; a pass that was meant to wait counts its wait.
+    const cap = Math.min(IDLE_DT_MAX, Math.max(DT_MAX, (2 * expected) / 1000));
+    const dt = prev === null ? 0 : frameDt(t, prev, cap);
+    prev = t;
+    try {
+      d.frame(dt, d.pace().draw);
+    } finally {
+      // Even after a throwing frame, so one bad step can't stop the loop.
+      schedule(t);
+    }
+  }
+
+  function schedule(passStart: number): void {
+    // Woken during the pass: the next display frame is already asked for.
+    if (framePending) return;
+    const p = d.pace();
+    expected = p.intervalMs;
+    if (p.intervalMs <= FULL_RATE_MS) {
+      requestFrame();
+      return;
+    }
+    const wait = Math.max(0, p.intervalMs - (d.now() - passStart));
+    // A drawing pass waits, then lines up with a display frame.
+    timer = d.setTimer(p.draw ? requestFrameFromTimer : tick, wait);
+  }
+
+  function requestFrameFromTimer(): void {
+    timer = null;
+    requestFrame();
+  }
+
+  return {
+    start: tick,
+    wake() {
+      if (framePending) return;
+      if (timer !== null) d.clearTimer(timer);
+      timer = null;
+      requestFrame();
+    },
+  };
 }

@@ -116,6 +116,8 @@ export interface SimScene {
   mirror(): void;
   /** The AdEater bridge's way in: a hovering target at a window point. */
   spawnAd(x: number, y: number): void;
+  /** Targets, projectiles, particles or blooms are alive. */
+  inFlight(): boolean;
   /**
    * Frees a departing unit's projectile material now, or, while its
    * projectiles still fly, once the last of them is gone.
@@ -262,6 +264,7 @@ export function createSimScene(o: SimSceneOptions): SimScene {
     sync,
     mirror: () => sync(),
     spawnAd: (x, y) => void spawnAdTarget(sim, x, y),
+    inFlight: () => sim.targets.length + sim.arrows.length + sim.particles.length + sim.glows.length > 0,
     releaseProjMat(u) {
       if (!flying(u)) u.projMat.dispose();
     },

@@ -3,6 +3,7 @@
 // that draw into the scene.
 
 import * as THREE from 'three';
+import { Emitter } from './events';
 import { CAMERA } from './world';
 
 export type MakeRenderer = () => THREE.WebGLRenderer;
@@ -12,6 +13,8 @@ export class Stage {
   readonly scene = new THREE.Scene();
   readonly camera = new THREE.PerspectiveCamera(CAMERA.fov, 1, CAMERA.near, CAMERA.far);
   renderer: THREE.WebGLRenderer | null = null;
+  /** `request`: something changed that the next frame must show. */
+  readonly events = new Emitter<{ request: undefined }>();
   private dirty = true;
   private drewContent = true;
   private markedFirst = false;
@@ -64,14 +67,12 @@ export class Stage {
   /** Asks for a draw on the next frame even if the scene holds nothing that moves. */
   requestRender(): void {
     this.dirty = true;
+    this.events.emit('request', undefined);
   }
 
-  /**
-   * Nothing but the lights: no champion, target or effect, shown or hidden, and
-   * no draw asked for. Such a scene only changes through events.
-   */
-  isEmpty(): boolean {
-    return !this.dirty && this.scene.children.every((o) => (o as THREE.Light).isLight);
+  /** A draw was asked for and has not happened yet. */
+  get renderPending(): boolean {
+    return this.dirty;
   }
 
   // Hidden objects (a tray-hidden or peeked world) count as nothing to draw.

@@ -21,7 +21,7 @@ import { setUnitSleeping } from './units/cursor';
 import { deployOwned } from './units/deploy';
 import { UnitDom } from './units/dom';
 import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './units/drag';
-import { updateHover } from './units/hover';
+import { easeHeight, updateHover } from './units/hover';
 import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './units/input';
 import { naturalHeight, ribbonSlotX } from './units/rail';
 import { type MountOptions, projectileArt, type Unit, unitFields } from './units/record';
@@ -282,14 +282,23 @@ export function createUnitsScene(d: UnitsDeps) {
 
   // ---- per frame ----
 
+  // A size still easing toward its target keeps the frames coming.
+  let settling = false;
+
   function animate(dt: number): void {
-    for (const u of units) u.champ.update(dt);
+    for (const u of units) {
+      u.champ.update(dt);
+      dom.driftSleepMark(u, dt);
+    }
   }
 
   function hover(dt: number): void {
+    settling = false;
     for (const u of units) {
       const box = dom.hitBox(u);
       if (box) updateHover(u, box, d.idle.lastCursor, settings, dt);
+      const target = u.focused ? settings.hoverH : settings.idleH;
+      if (Math.abs(easeHeight(u.curH, target, 1) - u.curH) > 0.0005) settling = true;
       applyScale(u);
       dom.placeBar(u);
       dom.updateBar(u);
@@ -435,6 +444,10 @@ export function createUnitsScene(d: UnitsDeps) {
     setSleeping: (u: Unit, v: boolean) => setUnitSleeping(u, v, bus),
     updateBar: (u: Unit) => dom.updateBar(u),
     placeHit: (u: Unit) => dom.placeHit(u),
+    /** Something the user watches is moving: a drag, a size easing. */
+    moving: () => dragging.size > 0 || settling,
+    /** Every champion here is asleep (none: false). */
+    allAsleep: () => units.length > 0 && units.every((u) => u.aiState === 'sleep'),
     /** The E key: the element wheel on the active champion. */
     onKey: (e: KeyPress) => onRadialKey(e, units, hud.hidden, bus),
     /** A crossing drag is being hosted here; its release tells the host. */

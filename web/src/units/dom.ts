@@ -22,6 +22,16 @@ export interface DomUnit {
 
 const px = (v: number): string => `${v}px`;
 
+/** One drift of the sleep mark, in seconds. */
+export const Z_DRIFT_SEC = 2.4;
+
+/** The "z" at phase t of its drift: rises 22 px and leans 6 px right, fading in over the first quarter and out over the rest. */
+export function sleepMark(t: number): { x: number; y: number; opacity: number } {
+  const p = Math.min(1, Math.max(0, t));
+  const opacity = p < 0.25 ? (p / 0.25) * 0.9 : 0.9 * (1 - (p - 0.25) / 0.75);
+  return { x: 6 * p, y: -22 * p, opacity };
+}
+
 export class UnitDom {
   // Last values written to each element's style.
   private readonly written = new WeakMap<HTMLElement, Record<string, string>>();
@@ -29,6 +39,8 @@ export class UnitDom {
   private readonly manaFills = new WeakMap<HTMLElement, HTMLElement>();
   // The hit box as last placed, so hover needs no layout read per frame.
   private readonly boxes = new WeakMap<DomUnit, BoxLike>();
+  // Where each sleeping unit's "z" is in its drift, 0 to 1.
+  private readonly zPhase = new WeakMap<DomUnit, number>();
 
   constructor(
     private readonly doc: Document,
@@ -109,6 +121,25 @@ export class UnitDom {
     this.setStyle(u.barEl, 'left', px(bar.x));
     this.setStyle(u.barEl, 'top', px(bar.bottom));
     this.setStyle(u.barEl, 'width', px(bar.width));
+  }
+
+  /**
+   * The drifting "z" over a sleeping unit, moved by the frame (a style
+   * animation would repaint the overlay every display frame).
+   */
+  driftSleepMark(u: DomUnit & { sleeping: boolean }, dt: number): void {
+    const z = u.barEl.lastElementChild as HTMLElement | null;
+    if (!z) return;
+    if (!u.sleeping) {
+      this.zPhase.delete(u);
+      this.setStyle(z, 'opacity', '0');
+      return;
+    }
+    const t = ((this.zPhase.get(u) ?? 0) + dt / Z_DRIFT_SEC) % 1;
+    this.zPhase.set(u, t);
+    const m = sleepMark(t);
+    this.setStyle(z, 'transform', `translate(${m.x.toFixed(1)}px, ${m.y.toFixed(1)}px)`);
+    this.setStyle(z, 'opacity', m.opacity.toFixed(2));
   }
 
   updateBar(u: DomUnit): void {

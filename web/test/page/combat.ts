@@ -92,4 +92,11 @@ addEventListener('resize', fit);
 setInterval(() => (idle.userIdle = 0), 1000);
 
 const frame = createFrame({ idle, sim: game.sim, mirror: game.mirror, render: () => stage.render() });
-createFrameLoop({ frame, requestFrame: (cb) => requestAnimationFrame(cb), now: () => performance.now() })();
+createFrameLoop({
+  frame,
+  pace: () => ({ intervalMs: 0, draw: true }),
+  requestFrame: (cb) => requestAnimationFrame(cb),
+  setTimer: (cb, ms) => setTimeout(cb, ms),
+  clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+  now: () => performance.now(),
+}).start();

@@ -1,77 +1,124 @@
 import { describe, expect, it } from 'vitest';
-import { createFrame } from '../../src/frame';
+import { createFrame, DT_MAX } from '../../src/frame';
 import { createIdleState } from '../../src/idle';
-import { createFrameLoop, DT_MAX, frameDt, IDLE_PASS_MS } from '../../src/loop';
+import { createFrameLoop, frameDt } from '../../src/loop';
+import type { Pace } from '../../src/pacing';
 import { createSim } from '../../src/sim';
+import { makeUnit } from '../../src/sim/testing';
 
-function fakeClock() {
+/** A loop over fake time: display frames and timers run only when the test says. */
+function rig(pace: Pace = { intervalMs: 0, draw: true }) {
+  const clock = { t: 0, pace };
   const frames: Array<() => void> = [];
-  const dts: number[] = [];
-  const clock = { t: 0 };
-  const tick = createFrameLoop({
-    frame: (dt) => dts.push(dt),
+  const timers = new Map<number, [() => void, number]>();
+  let nextTimer = 1;
+  const passes: [dt: number, draw: boolean][] = [];
+  let throwNext = false;
+  const hooks = { duringPass: () => {} };
+  const loop = createFrameLoop({
+    frame: (dt, draw) => {
+      passes.push([dt, draw]);
+      hooks.duringPass();
+      if (throwNext) {
+        throwNext = false;
+        throw new Error('bad unit');
+      }
+    },
+    pace: () => clock.pace,
     requestFrame: (cb) => frames.push(cb),
+    setTimer: (cb, ms) => {
+      timers.set(nextTimer, [cb, ms]);
+      return nextTimer++;
+    },
+    clearTimer: (h) => timers.delete(h as number),
     now: () => clock.t,
   });
-  // Runs the pending frame at time t (ms).
-  const frameAt = (t: number) => {
-    clock.t = t;
-    frames.shift()!();
+  return {
+    loop,
+    set duringPass(fn: () => void) {
+      hooks.duringPass = fn;
+    },
+    clock,
+    frames,
+    timers,
+    passes,
+    throwOnce: () => void (throwNext = true),
+    /** Runs the pending display frame at t ms. */
+    frameAt(t: number) {
+      clock.t = t;
+      frames.shift()!();
+    },
+    /** Runs the only pending timer at t ms. */
+    timerAt(t: number) {
+      clock.t = t;
+      const [id, [cb]] = [...timers][0]!;
+      timers.delete(id);
+      cb();
+    },
   };
-  return { tick, frames, frameAt, dts };
 }
 
 describe('frame loop', () => {
-  it('caps the step at 0.05 s after a stall', () => {
-    const { tick, frameAt, dts } = fakeClock();
-    tick(); // first pass, at t = 0
-    frameAt(16);
-    frameAt(2016); // a two-second stall
-    expect(dts[0]).toBe(0);
-    expect(dts[1]).toBeCloseTo(0.016, 9);
-    expect(dts[2]).toBe(0.05);
+  it('at full rate runs on display frames and caps a stalled one at DT_MAX', () => {
+    const r = rig();
+    r.loop.start(); // first pass, at t = 0
+    r.frameAt(16);
+    r.frameAt(2016); // a two-second stall
+    expect(r.passes).toEqual([
+      [0, true],
+      [0.016, true],
+      [DT_MAX, true],
+    ]);
+    expect(r.timers.size).toBe(0);
   });
 
-  it('keeps running after a frame throws', () => {
-    const frames: Array<() => void> = [];
-    const tick = createFrameLoop({
-      frame: () => {
-        throw new Error('bad unit');
-      },
-      requestFrame: (cb) => frames.push(cb),
-      now: () => 0,
-    });
-    expect(() => tick()).toThrow('bad unit');
-    expect(frames).toHaveLength(1);
+  it('a quiet pass waits on a timer, draws nothing and counts its whole wait', () => {
+    const r = rig({ intervalMs: 250, draw: false });
+    r.loop.start();
+    expect([...r.timers.values()].map(([, ms]) => ms)).toEqual([250]);
+    r.timerAt(250);
+    expect(r.passes).toEqual([
+      [0, false],
+      [0.25, false],
+    ]);
+    expect(r.frames).toHaveLength(0);
   });
 
-  it('runs on the slow timer while the scene is empty, counting each slow pass in full, and back on frames once it is not', () => {
-    let empty = true;
-    let t = 0;
-    const frames: Array<() => void> = [];
-    const timers: Array<[() => void, number]> = [];
-    const passes: number[] = [];
-    const tick = createFrameLoop({
-      frame: (dt) => passes.push(dt),
-      requestFrame: (cb) => frames.push(cb),
-      setTimer: (cb, ms) => timers.push([cb, ms]),
-      now: () => t,
-      idle: () => empty,
-    });
-    tick();
-    expect(frames).toHaveLength(0);
-    expect(timers).toEqual([[tick, IDLE_PASS_MS]]);
-    t = 250;
-    timers.shift()![0]();
-    expect(passes).toEqual([0, 0.25]); // idle and spawn clocks keep real time
-    empty = false; // something was added between passes
-    t = 500;
-    timers.shift()![0]();
-    expect(frames).toHaveLength(1);
-    expect(timers).toHaveLength(0);
-    t = 2500; // a stalled animation frame is still capped
-    frames.shift()!();
-    expect(passes).toEqual([0, 0.25, 0.25, DT_MAX]);
+  it('a paced drawing pass waits, then lines up with a display frame', () => {
+    const r = rig({ intervalMs: 200, draw: true });
+    r.loop.start();
+    r.timerAt(200);
+    expect(r.passes).toHaveLength(1);
+    expect(r.frames).toHaveLength(1);
+    r.frameAt(210);
+    expect(r.passes[1]).toEqual([0.21, true]);
+  });
+
+  it('a wake cancels the wait and runs on the next display frame, once', () => {
+    const r = rig({ intervalMs: 250, draw: false });
+    r.loop.start();
+    r.clock.pace = { intervalMs: 0, draw: true }; // something to show now
+    r.loop.wake();
+    r.loop.wake();
+    expect(r.timers.size).toBe(0);
+    expect(r.frames).toHaveLength(1);
+    r.frameAt(40);
+    expect(r.passes[1]).toEqual([0.04, true]);
+  });
+
+  it('a wake during a pass leaves one pass pending, not a frame and a timer', () => {
+    const r = rig({ intervalMs: 250, draw: false });
+    r.duringPass = () => r.loop.wake(); // a draw asked for while the pass runs
+    r.loop.start();
+    expect(r.frames).toHaveLength(1);
+    expect(r.timers.size).toBe(0);
+  });
+
+  it('keeps running after a pass throws', () => {
+    const r = rig();
+    r.throwOnce();
+    expect(() => r.loop.start()).toThrow('bad unit');
+    expect(r.frames).toHaveLength(1);
   });
 });
 
@@ -86,7 +133,7 @@ describe('frameDt', () => {
 });
 
 describe('one frame', () => {
-  it('advances the clocks, then runs the page steps in reading order, the draw last', () => {
+  function parts() {
     const order: string[] = [];
     const idle = createIdleState();
     const sim = createSim({ idle });
@@ -102,9 +149,26 @@ describe('one frame', () => {
       hudOrder: () => order.push('hud order'),
       render: () => order.push('render'),
     });
+    return { order, idle, sim, frame };
+  }
+
+  it('advances the clocks, then runs the page steps in reading order, the draw last', () => {
+    const { order, idle, sim, frame } = parts();
     frame(0.04);
     expect(order).toEqual(['mirror', 'animate', 'hover', 'hit boxes', 'hud order', 'render']);
     expect(idle.userIdle).toBeCloseTo(0.04, 9);
     expect(sim.spawnTimer).toBeCloseTo(-0.04, 9);
+  });
+
+  it('moves the game of a long pass in slices and leaves the page alone when not drawing', () => {
+    const { order, sim, frame } = parts();
+    sim.units.push(makeUnit());
+    // Each slice may spawn once its timer has run out (every 0.09 s here): one
+    // step of 0.25 s would spawn one target.
+    sim.rand = () => 0;
+    sim.dev.gameSpeed = 10;
+    frame(0.25, false);
+    expect(order).toEqual([]);
+    expect(sim.targets.length).toBeGreaterThan(1);
   });
 });
