@@ -88,6 +88,9 @@ test('a reported region takes the mouse only over itself; clicks elsewhere fall 
     const side = (await overlays())['overlay-1'];
     // Without a window manager the newest window is on top; put the overlay back above it.
     await desk.x('xdotool', ['windowraise', String(side.xid)]);
+    // The cursor starts outside the region (an earlier test may have left it
+    // inside), so taking the mouse is a switch this test sees.
+    await desk.x('xdotool', ['mousemove', String(MAIN.w + 200), '150']);
     await app.eval('overlay-1', "window.brindlowBridge.invoke('update_hit_regions', { regions: [[20, 20, 100, 50]] })");
 
     const from = app.mark();
