@@ -1,26 +1,36 @@
-// Start-up time to the first rendered frame on both monitors, and the whole
-// program's idle CPU use, on a virtual two-monitor desktop.
-//   node test/e2e/bench.mjs [idle seconds, default 60] [warm-up seconds, default 65]
-// The warm-up passes the first minute, in which the status bar's run time
-// still changes every second.
-import { readFileSync, readdirSync } from 'node:fs';
-import { spawn } from 'node:child_process';
-import { resolve, dirname } from 'node:path';
+// The whole program as a user runs it, on a virtual 1280 x 720 + 1024 x 600
+// desktop: start-up to the first frame, then CPU per process and the memory
+// (PSS) of the whole process tree in each state a user leaves it in, the
+// host's watch-loop tick and the simulation's step. Prints one table.
+//   node test/e2e/bench.mjs [--quick] [--env NAME=VALUE ...]
+// --quick shortens every wait (for trying things out; the README's figures use
+// the full run); --env passes a variable to the program (experiments with
+// WebKit's own switches).
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { join, resolve, dirname } from 'node:path';
+import { tmpdir } from 'node:os';
+import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
 import { Harness } from './harness.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const idleSeconds = Number(process.argv[2] ?? 60);
-const warmupSeconds = Number(process.argv[3] ?? 65);
+const run = promisify(execFile);
+const quick = process.argv.includes('--quick');
+const S = (full, short) => (quick ? short : full) * 1000;
 const CLK_TCK = 100;
+const extraEnv = Object.fromEntries(
+  process.argv.flatMap((a, i) => (process.argv[i - 1] === '--env' ? [a.split(/=(.*)/s).slice(0, 2)] : [])),
+);
+const MONITORS = [{ w: 1280, h: 720 }, { w: 1024, h: 600 }];
 
 function procStat(pid) {
   try {
     const s = readFileSync(`/proc/${pid}/stat`, 'utf8');
     const rest = s.slice(s.lastIndexOf(')') + 2).split(' ');
     const comm = s.slice(s.indexOf('(') + 1, s.lastIndexOf(')'));
-    return { pid, comm, ppid: Number(rest[1]), ticks: Number(rest[11]) + Number(rest[12]) };
+    return { pid, comm, ppid: Number(rest[1]), ticks: Number(rest[11]) + Number(rest[12]), start: Number(rest[19]) };
   } catch {
     return null;
   }
@@ -38,46 +48,177 @@ function tree(root) {
   return out;
 }
 
-const desk = await VirtualDesktop.start();
-try {
-  await desk.layout([{ w: 1280, h: 720 }, { w: 1280, h: 720 }]);
+function pssKb(pid) {
+  try {
+    const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
 
-  // Start-up: from spawn to the first frame each page has drawn (a performance mark the scene sets).
+// Names the processes: the host, its web processes in the order they started
+// (the home window's first), the network process.
+function roles(procs) {
+  const web = procs.filter((p) => p.comm.startsWith('WebKitWebProces')).sort((a, b) => a.start - b.start);
+  return procs.map((p) => {
+    if (p.comm === 'brindlow') return { ...p, role: 'host' };
+    if (p.comm.startsWith('WebKitNetwork')) return { ...p, role: 'network' };
+    const i = web.indexOf(p);
+    if (i >= 0) return { ...p, role: web.length === 1 ? 'web' : i === 0 ? 'web (home)' : `web ${i + 1}` };
+    return { ...p, role: p.comm };
+  });
+}
+
+/** CPU per process role over `ms`, while `during` runs; and the tree's PSS at the end. */
+async function measure(pid, ms, during = async () => {}) {
+  const before = tree(pid);
+  const t0 = Date.now();
+  await during(ms);
+  const left = ms - (Date.now() - t0);
+  if (left > 0) await sleep(left);
+  const secs = (Date.now() - t0) / 1000;
+  const after = roles(tree(pid));
+  const cpu = {};
+  let all = 0;
+  for (const p of after) {
+    const b = before.find((q) => q.pid === p.pid);
+    const pct = (100 * (p.ticks - (b?.ticks ?? 0))) / CLK_TCK / secs;
+    cpu[p.role] = (cpu[p.role] ?? 0) + pct;
+    all += pct;
+  }
+  const pss = after.reduce((s, p) => s + pssKb(p.pid), 0);
+  return { cpu, all, pssMb: pss / 1024 };
+}
+
+function startProgram(desk, home) {
+  return spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env({ XDG_DATA_HOME: home, ...extraEnv }), stdio: 'ignore' });
+}
+
+async function stopProgram(proc) {
+  proc.kill('SIGTERM');
+  await new Promise((r) => (proc.exitCode !== null ? r() : proc.once('exit', r)));
+}
+
+// A team on the rail, written by the program itself: the test build's satellite
+// writes the save (the home window would write its own empty team on the way out).
+async function seedTeam(desk, home) {
+  const seed = await Harness.start(desk, { env: { XDG_DATA_HOME: home } });
+  await seed.send('mute', 'cursor');
+  await seed.pageReady('overlay-1');
+  await seed.pageReady('main');
+  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
+  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
+  await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
+  await seed.send('close', 'overlay-1');
+  await seed.exited;
+}
+
+async function startUp(desk) {
   const runs = [];
   for (let i = 0; i < 3; i++) {
+    const home = join(desk.home, `startup-${i}`);
+    mkdirSync(home, { recursive: true });
     const t0 = Date.now();
-    const app = await Harness.start(desk);
+    const app = await Harness.start(desk, { env: { XDG_DATA_HOME: home } });
     await app.send('mute', 'cursor');
-    const frameAt = async (label) => waitFor(`first frame on ${label}`, async () => {
-      const t = await app.eval(label, "(() => { const m = performance.getEntriesByName('first-frame')[0]; return m ? performance.timeOrigin + m.startTime : 0; })()");
-      return t > 0 && t;
-    }, { timeout: 30000, interval: 50 });
+    const frameAt = async (label) =>
+      waitFor(`first frame on ${label}`, async () => {
+        const t = await app.eval(label, "(() => { const m = performance.getEntriesByName('first-frame')[0]; return m ? performance.timeOrigin + m.startTime : 0; })()");
+        return t > 0 && t;
+      }, { timeout: 30000, interval: 50 });
     const [a, b] = await Promise.all([frameAt('main'), frameAt('overlay-1')]);
     runs.push(Math.max(a, b) - t0);
     await app.stop();
   }
   runs.sort((x, y) => x - y);
-  console.log(`start-up to first frame on both monitors: median ${Math.round(runs[1])} ms (runs: ${runs.map(Math.round).join(', ')})`);
+  return runs;
+}
 
-  // Idle: the shipped program, nothing on the rail, the cursor still.
-  const proc = spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env(), stdio: 'ignore' });
-  await sleep(warmupSeconds * 1000);
-  const before = tree(proc.pid);
-  await sleep(idleSeconds * 1000);
-  const after = tree(proc.pid);
-  let total = 0;
-  const rows = [];
-  for (const p of after) {
-    const b = before.find((q) => q.pid === p.pid);
-    const used = (p.ticks - (b?.ticks ?? 0)) / CLK_TCK;
-    total += used;
-    rows.push({ process: p.comm, pid: p.pid, cpuPercent: +(100 * used / idleSeconds).toFixed(2) });
+async function hostTick() {
+  const { stdout } = await run(resolve(ROOT, 'build/release/host/bench/host_bench'), ['--benchmark_format=json']);
+  const b = JSON.parse(stdout).benchmarks.find((x) => /tick/i.test(x.name)) ?? JSON.parse(stdout).benchmarks[0];
+  const toUs = { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit] ?? 1;
+  return { name: b.name, us: b.cpu_time * toUs };
+}
+
+async function simStep() {
+  const out = join(tmpdir(), `brindlow-bench-sim-${process.pid}.json`);
+  await run('npx', ['vitest', 'bench', '--run', 'tools/bench-sim.bench.ts', '--outputJson', out], { cwd: resolve(ROOT, 'web') });
+  const json = JSON.parse(readFileSync(out, 'utf8'));
+  rmSync(out, { force: true });
+  const benches = json.files.flatMap((f) => f.groups.flatMap((g) => g.benchmarks));
+  const step = benches.find((b) => /one step/.test(b.name));
+  const restore = benches.find((b) => /restore alone/.test(b.name));
+  return step && restore ? step.median - restore.median : step?.median;
+}
+
+const rows = [];
+const desk = await VirtualDesktop.start();
+let startRuns;
+try {
+  await desk.x('xsetroot', ['-solid', '#35546b']).catch(() => {});
+  await desk.layout(MONITORS);
+  startRuns = await startUp(desk);
+
+  // A fresh install: nothing on the rail, the cursor still, after the first minute.
+  {
+    const home = join(desk.home, 'fresh');
+    mkdirSync(home, { recursive: true });
+    const proc = startProgram(desk, home);
+    await sleep(S(65, 10));
+    rows.push({ state: 'fresh install, after the first minute', ...(await measure(proc.pid, S(60, 15))) });
+    await stopProgram(proc);
   }
-  rows.sort((x, y) => y.cpuPercent - x.cpuPercent);
-  console.log(`idle over ${idleSeconds} s, ${warmupSeconds} s after start: ${(100 * total / idleSeconds).toFixed(2)} % of one core`);
-  console.table(rows);
-  proc.kill('SIGTERM');
-  await sleep(500);
+
+  // The team on the rail.
+  const home = join(desk.home, 'team');
+  mkdirSync(home, { recursive: true });
+  await seedTeam(desk, home);
+  const proc = startProgram(desk, home);
+  await sleep(S(15, 8));
+  let x = 300;
+  const wiggle = async (ms) => {
+    for (const end = Date.now() + ms; Date.now() < end; ) {
+      x = x === 300 ? 700 : 300;
+      await desk.x('xdotool', ['mousemove', String(x), '200']);
+      await sleep(2000);
+    }
+  };
+  rows.push({ state: 'four champions fighting (mouse moved every 2 s)', ...(await measure(proc.pid, S(60, 15), wiggle)) });
+  // No input: after 22 s no more targets come, the last ones fall out, and the team dozes off.
+  await sleep(S(45, 45));
+  rows.push({ state: 'four champions asleep (no input for 45 s)', ...(await measure(proc.pid, S(60, 15))) });
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await sleep(2000);
+  rows.push({ state: 'peek mode (world hidden)', ...(await measure(proc.pid, S(60, 15))) });
+  await stopProgram(proc);
 } finally {
   await desk.stop();
 }
+
+const tick = await hostTick();
+const step = await simStep();
+
+const roleNames = [...new Set(rows.flatMap((r) => Object.keys(r.cpu)))];
+const pct = (v) => (v === undefined ? '' : `${v.toFixed(1)} %`);
+const table = rows.map((r) => ({
+  state: r.state,
+  ...Object.fromEntries(roleNames.map((n) => [n, pct(r.cpu[n])])),
+  all: pct(r.all),
+  'memory (PSS)': `${Math.round(r.pssMb)} MB`,
+}));
+console.log(`\nBrindlow bench${quick ? ' (quick)' : ''}: ${MONITORS.map((m) => `${m.w} x ${m.h}`).join(' + ')} virtual desktop, ${readFileSync('/proc/cpuinfo', 'utf8').match(/^processor/gm).length} cores, CPU as % of one core`);
+console.log(`start-up to the first frame on both monitors: median ${Math.round(startRuns[1])} ms (runs: ${startRuns.map(Math.round).join(', ')})`);
+console.table(table);
+console.log(`host watch-loop tick (${tick.name}): ${tick.us.toFixed(2)} µs CPU`);
+console.log(`simulation step (4 units, 60 targets, 30 projectiles, 200 particles): ${step === undefined ? '?' : (step * 1000).toFixed(1)} µs`);
+const md = [
+  `| State | ${roleNames.join(' | ')} | All | Memory |`,
+  `|---|${roleNames.map(() => '---|').join('')}---|---|`,
+  ...table.map((r) => `| ${r.state} | ${roleNames.map((n) => r[n]).join(' | ')} | ${r.all} | ${r['memory (PSS)']} |`),
+].join('\n');
+const mdFile = resolve(ROOT, 'build/bench.md');
+mkdirSync(dirname(mdFile), { recursive: true });
+writeFileSync(mdFile, `${md}\n`);
+console.log(`\nas Markdown (also in build/bench.md):\n${md}`);

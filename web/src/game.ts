@@ -30,6 +30,8 @@ import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
 import { View } from './world';
 
 const REGION_REFRESH_MS = 1000;
+/** Room above the champions' crowns when only the rail's band is drawn, in px; the band's top snaps to this. */
+const BAND_STEP = 64;
 
 export interface Game {
   role: WindowRole;
@@ -183,7 +185,13 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       hud.maybeReorderRibbon();
       hud.updateRibbonHighlight();
     },
-    render: () => stage.render(),
+    render: () => {
+      // Only the champions move: draw the rail's band, not the whole window.
+      const quiet = !simScene.inFlight() && !units.moving();
+      const top = quiet ? units.crownTop() : -Infinity;
+      stage.setBand(Number.isFinite(top) ? Math.floor((top - BAND_STEP) / BAND_STEP) * BAND_STEP : null);
+      stage.render();
+    },
   });
 
   const game: Game = {

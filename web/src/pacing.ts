@@ -4,9 +4,9 @@
 /** A drag or a change the user is waiting on: every display frame. */
 export const FULL_RATE_MS = 0;
 /** Champions awake or fighting. */
-export const FIGHT_FPS = 20;
+export const FIGHT_FPS = 15;
 /** Everyone asleep and the sky clear: the sleep loop and the drifting "z". */
-export const ASLEEP_FPS = 5;
+export const ASLEEP_FPS = 1;
 /** Nothing on the rail, or the world hidden: the clocks run, nothing is drawn. */
 export const QUIET_PASS_MS = 250;
 

@@ -7,7 +7,26 @@ import { Emitter } from './events';
 import { CAMERA } from './world';
 
 export type MakeRenderer = () => THREE.WebGLRenderer;
-const makeWebGL: MakeRenderer = () => new THREE.WebGLRenderer({ alpha: true, antialias: true });
+
+/**
+ * The GL runs on the CPU (no graphics driver): there, multisampling costs a
+ * third of every frame, which an always-on overlay can't afford.
+ */
+export function isSoftwareGL(doc: Pick<Document, 'createElement'> = document): boolean {
+  try {
+    const c = doc.createElement('canvas');
+    const gl = (c.getContext('webgl2') ?? c.getContext('webgl')) as WebGLRenderingContext | null;
+    if (!gl) return false;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return /llvmpipe|softpipe|swiftshader|software/i.test(name);
+  } catch {
+    return false;
+  }
+}
+
+const makeWebGL: MakeRenderer = () => new THREE.WebGLRenderer({ alpha: true, antialias: !isSoftwareGL() });
 
 export class Stage {
   readonly scene = new THREE.Scene();
@@ -18,6 +37,10 @@ export class Stage {
   private dirty = true;
   private drewContent = true;
   private markedFirst = false;
+  private W = 1;
+  private H = 1;
+  // The canvas covers the window from this y down; 0 is the whole window.
+  private bandTop = 0;
 
   constructor() {
     this.camera.position.set(CAMERA.x, CAMERA.y, CAMERA.z);
@@ -55,13 +78,34 @@ export class Stage {
 
   /** Re-fits camera and renderer to a W × H window. */
   fit(W: number, H: number, dpr: number): void {
-    this.camera.aspect = W > 0 && H > 0 ? W / H : 1;
-    this.camera.updateProjectionMatrix();
-    if (this.renderer) {
-      this.renderer.setPixelRatio(Math.min(2, dpr || 1));
-      this.renderer.setSize(W, H);
-    }
+    this.W = W > 0 ? W : 1;
+    this.H = H > 0 ? H : 1;
+    this.bandTop = Math.min(this.bandTop, this.H - 1);
+    this.camera.aspect = this.W / this.H;
+    this.renderer?.setPixelRatio(Math.min(2, dpr || 1));
+    this.applySize();
     this.requestRender();
+  }
+
+  /**
+   * Draws only the window's band from `top` (CSS px) down, or the whole window
+   * with null: the canvas handed to the window shrinks with it, and so does
+   * each frame's cost. What lies above the band must be empty.
+   */
+  setBand(top: number | null): void {
+    const t = top === null ? 0 : Math.min(this.H - 1, Math.max(0, Math.floor(top)));
+    if (t === this.bandTop) return;
+    this.bandTop = t;
+    this.applySize();
+    this.dirty = true;
+  }
+
+  private applySize(): void {
+    const h = this.H - this.bandTop;
+    this.renderer?.setSize(this.W, h);
+    if (this.bandTop > 0) this.camera.setViewOffset(this.W, this.H, 0, this.bandTop, this.W, h);
+    else this.camera.clearViewOffset();
+    this.camera.updateProjectionMatrix();
   }
 
   /** Asks for a draw on the next frame even if the scene holds nothing that moves. */

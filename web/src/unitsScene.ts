@@ -444,6 +444,20 @@ export function createUnitsScene(d: UnitsDeps) {
     setSleeping: (u: Unit, v: boolean) => setUnitSleeping(u, v, bus),
     updateBar: (u: Unit) => dom.updateBar(u),
     placeHit: (u: Unit) => dom.placeHit(u),
+    /**
+     * The highest window y a champion reaches at the larger of its sizes, with
+     * room for a one-shot pose; Infinity without champions.
+     */
+    crownTop(): number {
+      let top = Infinity;
+      for (const u of units) {
+        const o = u.champ.object;
+        if (!o) continue;
+        const h = Math.max(u.curH, settings.hoverH, settings.idleH) * 1.3;
+        top = Math.min(top, view.toScreen(o.position.x, o.position.y + h).y);
+      }
+      return top;
+    },
     /** Something the user watches is moving: a drag, a size easing. */
     moving: () => dragging.size > 0 || settling,
     /** Every champion here is asleep (none: false). */

@@ -47,6 +47,33 @@ describe('drawing on change', () => {
     expect(frames(5)).toBe(1);
   });
 
+  it('draws only the rail band when asked, the camera keeping the whole window’s framing', () => {
+    const r = fakeRenderer();
+    const stage = new Stage();
+    stage.createRenderer({ appendChild: vi.fn() } as never, 1280, 720, 1, () => r as unknown as WebGLRenderer);
+    stage.fit(1280, 720, 1);
+    const full = stage.camera.projectionMatrix.clone();
+    stage.setBand(448.7);
+    expect(r.setSize).toHaveBeenLastCalledWith(1280, 272);
+    expect(stage.camera.view).toMatchObject({
+      fullWidth: 1280,
+      fullHeight: 720,
+      offsetX: 0,
+      offsetY: 448,
+      width: 1280,
+      height: 272,
+    });
+    expect(stage.camera.aspect).toBeCloseTo(1280 / 720, 9);
+    expect(stage.renderPending).toBe(true); // the resized canvas starts empty
+    r.setSize.mockClear();
+    stage.setBand(448); // same band: nothing to redo
+    expect(r.setSize).not.toHaveBeenCalled();
+    stage.setBand(null);
+    expect(r.setSize).toHaveBeenLastCalledWith(1280, 720);
+    expect(stage.camera.view?.enabled ?? false).toBe(false);
+    expect(stage.camera.projectionMatrix.equals(full)).toBe(true);
+  });
+
   it('without WebGL warns and reports no renderer', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const container = { appendChild: vi.fn() };
