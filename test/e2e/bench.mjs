@@ -5,7 +5,8 @@
 //   node test/e2e/bench.mjs [--quick] [--env NAME=VALUE ...]
 // --quick shortens every wait (for trying things out; the README's figures use
 // the full run); --env passes a variable to the program (experiments with
-// WebKit's own switches).
+// WebKit's own switches). BRINDLOW_BENCH_BINARY names another build of the
+// program to measure (default build/brindlow), for before/after comparisons.
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { execFile, spawn } from 'node:child_process';
 import { join, resolve, dirname } from 'node:path';
@@ -92,7 +93,8 @@ async function measure(pid, ms, during = async () => {}) {
 }
 
 function startProgram(desk, home) {
-  return spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env({ XDG_DATA_HOME: home, ...extraEnv }), stdio: 'ignore' });
+  const binary = process.env.BRINDLOW_BENCH_BINARY ?? resolve(ROOT, 'build/brindlow');
+  return spawn(binary, [], { env: desk.env({ XDG_DATA_HOME: home, ...extraEnv }), stdio: 'ignore' });
 }
 
 async function stopProgram(proc) {
