@@ -34,26 +34,6 @@ interface SharedGeometries {
   particle: THREE.BufferGeometry;
 }
 
-// Built once per page, on first use, and never freed: every target, projectile
-// and particle shares them.
-let shared: SharedGeometries | null = null;
-
-function geometries(): SharedGeometries {
-  shared ??= {
-    target: new THREE.IcosahedronGeometry(0.24, 0),
-    arrow: new THREE.PlaneGeometry(0.21, 0.21),
-    particle: new THREE.SphereGeometry(0.06, 6, 6),
-  };
-  return shared;
-}
-
-let moteMat: THREE.MeshBasicMaterial | null = null;
-
-function moteMaterial(): THREE.MeshBasicMaterial {
-  moteMat ??= new THREE.MeshBasicMaterial({ color: MOTE_COLOR });
-  return moteMat;
-}
-
 /** The bloom's soft round glow, drawn once on a 64 × 64 canvas. */
 export function makeGlowTexture(): THREE.Texture {
   const c = document.createElement('canvas');
@@ -130,6 +110,17 @@ export function createSimScene(o: SimSceneOptions): SimScene {
   const meshes = new Map<SimObject, THREE.Mesh | THREE.Sprite>();
   const burstMats = new Map<BurstGroup, THREE.MeshBasicMaterial>();
   let glow: THREE.Texture | null = null;
+  // Made on first use and never freed: every target, projectile and particle
+  // shares the geometries, every level-up mote the one material.
+  let shared: SharedGeometries | null = null;
+  const geometries = (): SharedGeometries =>
+    (shared ??= {
+      target: new THREE.IcosahedronGeometry(0.24, 0),
+      arrow: new THREE.PlaneGeometry(0.21, 0.21),
+      particle: new THREE.SphereGeometry(0.06, 6, 6),
+    });
+  let moteMat: THREE.MeshBasicMaterial | null = null;
+  const moteMaterial = (): THREE.MeshBasicMaterial => (moteMat ??= new THREE.MeshBasicMaterial({ color: MOTE_COLOR }));
 
   function place(obj: SimObject, m: THREE.Object3D): void {
     switch (obj.kind) {
