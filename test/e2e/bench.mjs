@@ -14,7 +14,7 @@ import { tmpdir } from 'node:os';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
-import { Harness } from './harness.mjs';
+import { Harness, seedTeam } from './harness.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const run = promisify(execFile);
@@ -102,20 +102,6 @@ async function stopProgram(proc) {
   await new Promise((r) => (proc.exitCode !== null ? r() : proc.once('exit', r)));
 }
 
-// A team on the rail, written by the program itself: the test build's satellite
-// writes the save (the home window would write its own empty team on the way out).
-async function seedTeam(desk, home) {
-  const seed = await Harness.start(desk, { env: { XDG_DATA_HOME: home } });
-  await seed.send('mute', 'cursor');
-  await seed.pageReady('overlay-1');
-  await seed.pageReady('main');
-  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
-  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
-  await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
-  await seed.send('close', 'overlay-1');
-  await seed.exited;
-}
-
 async function startUp(desk) {
   const runs = [];
   for (let i = 0; i < 3; i++) {
@@ -176,7 +162,7 @@ try {
   // The team on the rail.
   const home = join(desk.home, 'team');
   mkdirSync(home, { recursive: true });
-  await seedTeam(desk, home);
+  await seedTeam(desk, { XDG_DATA_HOME: home });
   const proc = startProgram(desk, home);
   await sleep(S(15, 8));
   let x = 300;

@@ -6,7 +6,7 @@ import { spawn } from 'node:child_process';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, sleep } from './desktop.mjs';
-import { Harness } from './harness.mjs';
+import { seedTeam } from './harness.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const OUT = resolve(ROOT, 'build/screenshots');
@@ -20,18 +20,7 @@ try {
   await desk.layout([{ w: 1280, h: 720 }, { w: 1024, h: 600 }]);
   console.log(`virtual desktop ${desk.display}: ${JSON.stringify(await desk.monitors())}`);
   // A first run of the test build owns the whole team, so the demo has champions on the rail.
-  // The satellite writes it: only the home window writes the scene's save itself.
-  const seed = await Harness.start(desk);
-  await seed.send('mute', 'cursor');
-  await seed.pageReady('overlay-1');
-  await seed.pageReady('main');
-  // The home window writes its own (empty) team when it unloads; keep it from
-  // overwriting the seed on the way out.
-  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
-  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
-  await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
-  await seed.send('close', 'overlay-1');
-  await seed.exited;
+  await seedTeam(desk);
   const proc = spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env(), stdio: 'inherit' });
   const shots = [];
   const step = Math.max(2, Math.floor(seconds / 3));

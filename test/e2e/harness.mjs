@@ -94,3 +94,20 @@ export class Harness {
     return this.exit;
   }
 }
+
+/**
+ * Gives a data folder a team on the rail, written by the program itself: the
+ * test build's satellite writes the save (only the home window writes the
+ * scene's save, and on its way out it would write its own empty team).
+ */
+export async function seedTeam(desktop, env = {}) {
+  const seed = await Harness.start(desktop, { env });
+  await seed.send('mute', 'cursor');
+  await seed.pageReady('overlay-1');
+  await seed.pageReady('main');
+  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
+  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
+  await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
+  await seed.send('close', 'overlay-1');
+  await seed.exited;
+}

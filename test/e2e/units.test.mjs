@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
-import { Harness } from './harness.mjs';
+import { Harness, seedTeam } from './harness.mjs';
 
 const TEAM = ['archer', 'mage', 'wizard', 'rogue'];
 let desk;
@@ -20,16 +20,8 @@ async function start() {
 before(async () => {
   desk = await VirtualDesktop.start();
   await desk.layout([{ w: 800, h: 450 }, { w: 640, h: 400 }]);
-  // Seed the save from the satellite, which never writes the scene's save itself,
-  // then restart so the home window deploys the team.
-  const first = await start();
-  // The home window writes its own (empty) team when it unloads; keep it from
-  // overwriting the seed on the way out.
-  await first.eval('main', '(Storage.prototype.setItem = () => {}, true)');
-  const blob = JSON.stringify({ owned: Object.fromEntries(TEAM.map((id) => [id, true])) });
-  await first.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(blob)}), true)`);
-  await first.send('close', 'overlay-1');
-  await first.exited;
+  // Seed the save, then start again so the home window deploys the team.
+  await seedTeam(desk);
   app = await start();
 });
 

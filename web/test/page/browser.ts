@@ -143,3 +143,12 @@ export async function open(browser: Browser, origin: string, url: string, opts: 
   await page.goto(origin + url);
   return { context, page, foreign, errors, warnings };
 }
+
+/** Page script (for `init`): the wizard's model answers 404, so mounting the wizard fails. */
+export function missingWizardModel(): void {
+  const fetch0 = window.fetch.bind(window);
+  window.fetch = (input, init) =>
+    String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
+      ? Promise.resolve(new Response('', { status: 404 }))
+      : fetch0(input, init);
+}

@@ -5,7 +5,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { WebSocketServer, type WebSocket } from 'ws';
-import { launch, open, type Opened } from './browser';
+import { launch, missingWizardModel, open, type Opened } from './browser';
 import type { BusRecord } from './bus-probe';
 import { HUD_URL, serveHudHarness } from './hudHarness';
 import type { StaticServer } from './server';
@@ -320,13 +320,7 @@ describe('a stored peek at start-up', () => {
       standIn: { role: HOME },
       viewport: VIEW,
       storage: withSave({ owned: { archer: true, wizard: true } }, PEEK),
-      init: () => {
-        const fetch0 = window.fetch.bind(window);
-        window.fetch = (input, init) =>
-          String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
-            ? Promise.resolve(new Response('', { status: 404 }))
-            : fetch0(input, init);
-      },
+      init: missingWizardModel,
     });
     opened.push(o);
     const { page } = o;

@@ -4,7 +4,7 @@
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, open, type Opened } from './browser';
+import { launch, missingWizardModel, open, type Opened } from './browser';
 import type { BusRecord } from './bus-probe';
 import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
 import type { StaticServer } from './server';
@@ -341,13 +341,7 @@ describe('champions on the rail', () => {
       standIn: { role: HOME },
       viewport: VIEW,
       storage: { [SAVE_KEY]: JSON.stringify(TEAM) },
-      init: () => {
-        const fetch0 = window.fetch.bind(window);
-        window.fetch = (input, init) =>
-          String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
-            ? Promise.resolve(new Response('', { status: 404 }))
-            : fetch0(input, init);
-      },
+      init: missingWizardModel,
     });
     opened.push(o);
     await until(o.page, () => document.querySelectorAll('.hit').length === 1);
@@ -368,15 +362,7 @@ describe('champions on the rail', () => {
       standIn: { role, holdConfig: true },
       viewport: VIEW,
       storage: { [SAVE_KEY]: JSON.stringify(TEAM) },
-      init: breakWizard
-        ? () => {
-            const fetch0 = window.fetch.bind(window);
-            window.fetch = (input, init) =>
-              String(input instanceof Request ? input.url : input).includes('wizard_rigged.glb')
-                ? Promise.resolve(new Response('', { status: 404 }))
-                : fetch0(input, init);
-          }
-        : undefined,
+      init: breakWizard ? missingWizardModel : undefined,
     });
     opened.push(o);
     await until(o.page, () => window.__bridge.calls.some((c) => c.command === 'get_window_config'));
