@@ -12,19 +12,16 @@ bool hit_test(const std::vector<HitRect>& rects, double x, double y) {
   return false;
 }
 
+// Compared with the layout of the last rebuild, not with the previous check:
+// a monitor that came or went before the first check is still noticed.
 void WatchLoop::check_display() {
   Platform& p = host_.platform;
-  if (!p.has_window("main")) return;
-  auto monitors = p.available_monitors("main");
+  if (!p.has_window(kHomeLabel)) return;
+  auto monitors = p.available_monitors(kHomeLabel);
   if (!monitors.ok()) return;
-  std::string sig = display_signature(*monitors.value);
-  if (!signature_) {
-    signature_ = std::move(sig);
-  } else if (*signature_ != sig) {
-    Host* host = &host_;
-    (void)p.post([host] { rebuild_overlays(*host); });
-    signature_ = std::move(sig);
-  }
+  if (display_signature(*monitors.value) == host_.state.built_layout.get()) return;
+  Host* host = &host_;
+  (void)p.post([host] { rebuild_overlays(*host); });
 }
 
 void WatchLoop::tick() {
@@ -72,7 +69,7 @@ void WatchLoop::tick() {
     if (o.x <= c.x && c.x < o.x + o.width && o.y <= c.y && c.y < o.y + o.height) {
       const double px = (c.x - pos.value->x) / s;
       const double py = (c.y - pos.value->y) / s;
-      emit_to(p, o.label, event::kCursor, payload::cursor(px, py, o.label));
+      (void)p.emit_latest(o.label, event::kCursor, payload::cursor(px, py, o.label));
       if (!want_capture) {
         want_capture = host_.state.hit_regions.read([&](const auto& regions) {
           auto it = regions.find(o.label);
@@ -80,7 +77,7 @@ void WatchLoop::tick() {
         });
       }
     } else {
-      emit_to(p, o.label, event::kCursor, payload::cursor(kOffWindow, kOffWindow, o.label));
+      (void)p.emit_latest(o.label, event::kCursor, payload::cursor(kOffWindow, kOffWindow, o.label));
     }
 
     auto cached = pass_through_.find(o.label);

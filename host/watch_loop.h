@@ -47,7 +47,6 @@ class WatchLoop {
   Host& host_;
   std::map<std::string, bool, std::less<>> pass_through_;
   uint32_t ticks_ = 0;
-  std::optional<std::string> signature_;
   uint64_t generation_seen_ = 0;
   int released_ticks_ = 0;
 

@@ -1,12 +1,25 @@
 #include "host/watch_loop.h"
 
 #include "host/handoff.h"
+#include "host/latest_per_key.h"
 #include "host/tests/host_fixture.h"
 
 namespace brindlow::testing {
 namespace {
 
 using Switch = FakePlatform::IgnoreSwitch;
+
+// How the shell coalesces the cursor feed when its loop falls behind.
+TEST(LatestPerKey, ANewerValueReplacesTheOneStillWaiting) {
+  LatestPerKey<std::string> slots;
+  EXPECT_TRUE(slots.put("main/cursor", "a"));  // the caller schedules one delivery
+  EXPECT_FALSE(slots.put("main/cursor", "b"));
+  EXPECT_TRUE(slots.put("overlay-1/cursor", "c"));  // every window has its own slot
+  EXPECT_EQ(slots.take("main/cursor"), "b");
+  EXPECT_EQ(slots.take("main/cursor"), std::nullopt);
+  EXPECT_TRUE(slots.put("main/cursor", "d"));  // delivered: the next one schedules again
+  EXPECT_EQ(slots.take("overlay-1/cursor"), "c");
+}
 
 TEST(HitTest, EdgesAreInclusive) {
   const std::vector<HitRect> r = {{100, 100, 50, 20}};
