@@ -79,10 +79,13 @@ bool LinuxPlatform::Impl::run_on_main(const std::function<void()>& fn) {
   // Settles the call as dropped when the task is destroyed unrun.
   struct Ticket {
     std::shared_ptr<Call> call;
-    ~Ticket() { call->settle(Call::Dropped); }
+    ~Ticket() {
+      if (call) call->settle(Call::Dropped);
+    }
   };
   auto call = std::make_shared<Call>();
-  auto ticket = std::make_shared<Ticket>(Ticket{call});
+  auto ticket = std::make_shared<Ticket>();
+  ticket->call = call;
   // `fn` and whatever it refers to live in the caller's frame, which waits
   // below until the task has run or been destroyed: never longer than that.
   const bool queued = queue([ticket, &fn] {
@@ -99,9 +102,21 @@ bool LinuxPlatform::Impl::run_on_main(const std::function<void()>& fn) {
 LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   impl_->main_thread = std::this_thread::get_id();
+  // A terminal's Ctrl+C or a service stop ends the program like the tray's
+  // quit, so the web storage is written out. Installed with the platform,
+  // before anything starts: a signal during start-up then waits for the loop
+  // (which ends at once) instead of killing the process.
+  auto on_signal = [](gpointer self) -> gboolean {
+    static_cast<LinuxPlatform*>(self)->request_exit(0);
+    return G_SOURCE_CONTINUE;
+  };
+  impl_->signal_sources[0] = g_unix_signal_add(SIGINT, on_signal, this);
+  impl_->signal_sources[1] = g_unix_signal_add(SIGTERM, on_signal, this);
 }
 
-LinuxPlatform::~LinuxPlatform() = default;
+LinuxPlatform::~LinuxPlatform() {
+  for (guint source : impl_->signal_sources) g_source_remove(source);
+}
 
 Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   Impl& im = *impl_;
@@ -109,36 +124,16 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.config = config;
   im.hooks = std::move(hooks);
 
-  // A terminal's Ctrl+C or a service stop ends the program like the tray's
-  // quit, so the web storage is written out. Installed first: a signal that
-  // arrives while the shell is still starting waits for the loop instead of
-  // killing the process.
-  const guint sigint = g_unix_signal_add(
-      SIGINT,
-      [](gpointer self) -> gboolean {
-        static_cast<LinuxPlatform*>(self)->request_exit(0);
-        return TRUE;
-      },
-      this);
-  const guint sigterm = g_unix_signal_add(
-      SIGTERM,
-      [](gpointer self) -> gboolean {
-        static_cast<LinuxPlatform*>(self)->request_exit(0);
-        return TRUE;
-      },
-      this);
-
   // GTK would pick Wayland when it can; our windows need X11 (input shapes,
   // key grabs, absolute positions), which XWayland provides as well.
   gdk_set_allowed_backends("x11");
-  auto fail_early = [&](const char* why) {
-    g_source_remove(sigint);
-    g_source_remove(sigterm);
-    return Result<int>::failure(why);
-  };
-  if (!gtk_init_check(nullptr, nullptr)) return fail_early("cannot open the X display (is DISPLAY set?)");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return Result<int>::failure("cannot open the X display (is DISPLAY set?)");
+  }
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display)) return fail_early("the display is not an X11 display");
+  if (!display || !GDK_IS_X11_DISPLAY(display)) {
+    return Result<int>::failure("the display is not an X11 display");
+  }
   im.display = display;
   {
     std::lock_guard lock(im.pointer_mutex);
@@ -185,8 +180,6 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.close_queue();
   if (im.hooks.stopped) im.hooks.stopped();
   im.commands.stop();
-  g_source_remove(sigint);
-  g_source_remove(sigterm);
 
   im.tray.reset();
   im.hotkeys.reset();

@@ -77,6 +77,7 @@ struct LinuxPlatform::Impl {
   std::atomic<bool> running{false};
   std::atomic<bool> exit_requested{false};
   std::atomic<int> exit_code{0};
+  guint signal_sources[2] = {0, 0};  // SIGINT, SIGTERM
   GMainLoop* loop = nullptr;
   GdkDisplay* display = nullptr;
   ShellConfig config;

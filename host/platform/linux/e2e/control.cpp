@@ -1,6 +1,7 @@
 // The end-to-end test build's control channel.
 //
 // Out (stdout), one JSON object per line:
+//   {"type":"starting"}                                 the shell is about to start
 //   {"type":"ready"}                                    setup has run
 //   {"type":"event","to":"main"|"*","event":..,"payload":..}
 //   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
@@ -78,6 +79,7 @@ class TapPlatform final : public Platform {
       }
       return s;
     };
+    print({{"type", "starting"}});
     Result<int> r = inner_.run(config, std::move(tapped));
     print({{"type", "exit"}, {"code", r.ok() ? json(*r.value) : json(nullptr)}, {"error", r.error}});
     return r;
