@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,9 @@ struct AppState {
   // The monitor layout the overlays were last built for (its signature);
   // none before the first rebuild or when that rebuild could not list them.
   Guarded<std::optional<std::string>> built_layout{std::nullopt};
+  // Windows whose page has (re)started since the watch loop last looked: each
+  // gets the cursor again even though it has not moved.
+  Guarded<std::set<std::string, std::less<>>> fresh_pages{{}};
 };
 
 // Everything the handlers reach: the shell and the shared state.

@@ -192,7 +192,11 @@ struct Command {
 
 constexpr Command kTable[] = {
     {"get_window_config",
-     [](const Call& c) -> Json { return encode_role(get_window_config(c.host.state, c.caller)); }},
+     [](const Call& c) -> Json {
+       // Every page asks this once at start: it is a fresh page.
+       c.host.state.fresh_pages.update([&](auto& fresh) { fresh.insert(c.caller); });
+       return encode_role(get_window_config(c.host.state, c.caller));
+     }},
     {"update_hit_regions", &update_hit_regions},
     {"update_hit_region",
      [](const Call& c) -> Json {

@@ -24,6 +24,18 @@ void WatchLoop::check_display() {
   (void)p.post([host] { rebuild_overlays(*host); });
 }
 
+// A page's idle and hover logic only needs a change: an unchanged position is
+// not sent again, and the off-window mark reaches a page once.
+void WatchLoop::feed_cursor(const std::string& label, std::string payload) {
+  auto fresh = fresh_ticks_.find(label);
+  const bool resend = fresh != fresh_ticks_.end();
+  if (resend && --fresh->second <= 0) fresh_ticks_.erase(fresh);
+  auto sent = cursor_sent_.find(label);
+  if (!resend && sent != cursor_sent_.end() && sent->second == payload) return;
+  (void)host_.platform.emit_latest(label, event::kCursor, payload);
+  cursor_sent_.insert_or_assign(label, std::move(payload));
+}
+
 void WatchLoop::tick() {
   Platform& p = host_.platform;
   ++ticks_;
@@ -37,8 +49,12 @@ void WatchLoop::tick() {
   const uint64_t generation = host_.overlay_generation.load(std::memory_order_acquire);
   if (generation != generation_seen_) {
     pass_through_.clear();
+    cursor_sent_.clear();  // every page hears where the cursor is after a rebuild
     generation_seen_ = generation;
   }
+  std::set<std::string, std::less<>> fresh;
+  host_.state.fresh_pages.update([&](auto& pages) { fresh.swap(pages); });
+  for (const std::string& label : fresh) fresh_ticks_[label] = kFreshPageTicks;
 
   bool crossing = host_.state.crossing.get();
   if (crossing) {
@@ -69,7 +85,7 @@ void WatchLoop::tick() {
     if (o.x <= c.x && c.x < o.x + o.width && o.y <= c.y && c.y < o.y + o.height) {
       const double px = (c.x - pos.value->x) / s;
       const double py = (c.y - pos.value->y) / s;
-      (void)p.emit_latest(o.label, event::kCursor, payload::cursor(px, py, o.label));
+      feed_cursor(o.label, payload::cursor(px, py, o.label));
       if (!want_capture) {
         want_capture = host_.state.hit_regions.read([&](const auto& regions) {
           auto it = regions.find(o.label);
@@ -77,7 +93,7 @@ void WatchLoop::tick() {
         });
       }
     } else {
-      (void)p.emit_latest(o.label, event::kCursor, payload::cursor(kOffWindow, kOffWindow, o.label));
+      feed_cursor(o.label, payload::cursor(kOffWindow, kOffWindow, o.label));
     }
 
     auto cached = pass_through_.find(o.label);
