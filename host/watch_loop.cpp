@@ -32,8 +32,9 @@ void WatchLoop::feed_cursor(const std::string& label, std::string payload) {
   if (resend && --fresh->second <= 0) fresh_ticks_.erase(fresh);
   auto sent = cursor_sent_.find(label);
   if (!resend && sent != cursor_sent_.end() && sent->second == payload) return;
-  (void)host_.platform.emit_latest(label, event::kCursor, payload);
-  cursor_sent_.insert_or_assign(label, std::move(payload));
+  if (host_.platform.emit_latest(label, event::kCursor, payload).ok) {
+    cursor_sent_.insert_or_assign(label, std::move(payload));
+  }
 }
 
 void WatchLoop::tick() {
