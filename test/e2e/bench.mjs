@@ -1,6 +1,8 @@
 // Start-up time to the first rendered frame on both monitors, and the whole
 // program's idle CPU use, on a virtual two-monitor desktop.
 //   node test/e2e/bench.mjs [idle seconds, default 60] [warm-up seconds, default 65]
+// BRINDLOW_BENCH_BINARY names another build of the program to measure idle
+// (default build/brindlow), for before/after comparisons.
 // The warm-up passes the first minute, in which the status bar's run time
 // still changes every second.
 import { readFileSync, readdirSync } from 'node:fs';
@@ -23,6 +25,14 @@ function procStat(pid) {
     return { pid, comm, ppid: Number(rest[1]), ticks: Number(rest[11]) + Number(rest[12]) };
   } catch {
     return null;
+  }
+}
+
+function pssKb(pid) {
+  try {
+    return Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+  } catch {
+    return 0;
   }
 }
 
@@ -60,21 +70,25 @@ try {
   console.log(`start-up to first frame on both monitors: median ${Math.round(runs[1])} ms (runs: ${runs.map(Math.round).join(', ')})`);
 
   // Idle: the shipped program, nothing on the rail, the cursor still.
-  const proc = spawn(resolve(ROOT, 'build/brindlow'), [], { env: desk.env(), stdio: 'ignore' });
+  const binary = process.env.BRINDLOW_BENCH_BINARY ?? resolve(ROOT, 'build/brindlow');
+  const proc = spawn(binary, [], { env: desk.env(), stdio: 'ignore' });
   await sleep(warmupSeconds * 1000);
   const before = tree(proc.pid);
   await sleep(idleSeconds * 1000);
   const after = tree(proc.pid);
   let total = 0;
+  let pss = 0;
   const rows = [];
   for (const p of after) {
     const b = before.find((q) => q.pid === p.pid);
     const used = (p.ticks - (b?.ticks ?? 0)) / CLK_TCK;
     total += used;
-    rows.push({ process: p.comm, pid: p.pid, cpuPercent: +(100 * used / idleSeconds).toFixed(2) });
+    const pssMB = Math.round(pssKb(p.pid) / 1024);
+    pss += pssMB;
+    rows.push({ process: p.comm, pid: p.pid, cpuPercent: +(100 * used / idleSeconds).toFixed(2), pssMB });
   }
   rows.sort((x, y) => y.cpuPercent - x.cpuPercent);
-  console.log(`idle over ${idleSeconds} s, ${warmupSeconds} s after start: ${(100 * total / idleSeconds).toFixed(2)} % of one core`);
+  console.log(`idle over ${idleSeconds} s, ${warmupSeconds} s after start: ${(100 * total / idleSeconds).toFixed(2)} % of one core, ${pss} MB (PSS)`);
   console.table(rows);
   proc.kill('SIGTERM');
   await sleep(500);
