@@ -109,19 +109,8 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   webkit_user_content_manager_register_script_message_handler_with_reply(w->content, kBridgeHandlerName,
                                                                          nullptr);
 
-  // Every overlay's page runs in the home window's web process: one process
-  // (and one copy of the engine) instead of one per monitor.
-  std::shared_ptr<OverlayWindow> home =
-      o.label == config.main_window.label ? nullptr : find(config.main_window.label);
-  if (home && home->view) {
-    w->view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", home->view, "user-content-manager",
-                                     w->content, "settings", settings, nullptr));
-  } else {
-    w->view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                     w->content, "settings", settings, nullptr));
-  }
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                         w->content, "settings", settings, nullptr));
   const GdkRGBA clear{0, 0, 0, o.transparent ? 0.0 : 1.0};
   webkit_web_view_set_background_color(w->view, &clear);
   apply_page_policy(w->view);
