@@ -44,25 +44,12 @@ ShellConfig shell_config(AssetProvider assets) {
   config.product_name = kProductName;
   config.version = kVersion;
   config.identifier = kIdentifier;
-  WindowOptions& w = config.main_window;
-  w.label = kHomeLabel;
-  w.page = "index.html";
-  w.title = "Brindlow";
-  w.width = 380;
-  w.height = 560;
-  w.centered = true;
-  w.transparent = true;
-  w.decorations = false;
-  w.shadow = false;
-  w.always_on_top = true;
-  w.skip_taskbar = true;
-  w.resizable = false;
-  w.minimizable = false;
-  w.maximizable = false;
-  w.closable = true;
-  w.visible = true;
-  w.focusable = true;
-  w.focused = true;
+  // The home window starts at its configured size, centred, until the first
+  // rebuild stretches it over the primary monitor.
+  config.main_window = overlay_window_options(kHomeLabel);
+  config.main_window.width = 380;
+  config.main_window.height = 560;
+  config.main_window.centered = true;
   config.default_icon = default_window_icon();
   config.assets = std::move(assets);
   return config;
@@ -79,19 +66,26 @@ Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& 
   return Status::success();
 }
 
+ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon) {
+  ShellHooks hooks;
+  hooks.command = [&host](const std::string& caller, const std::string& message) {
+    return dispatch(host, caller, message);
+  };
+  // Any close request ends the program; retired satellites are destroyed
+  // without one.
+  Platform* platform = &host.platform;
+  hooks.close_requested = [platform](const std::string&) { platform->request_exit(0); };
+  hooks.setup = [&host, &watch, icon] { return setup_host(host, watch, icon); };
+  // Before the shell tears down, so no tick reaches into a dying shell.
+  hooks.stopped = [&watch] { watch.stop(); };
+  return hooks;
+}
+
 int run_host(Platform& platform, AssetProvider assets) {
   Host host(platform);
   WatchLoop watch(host);
   ShellConfig config = shell_config(std::move(assets));
-
-  ShellHooks hooks;
-  hooks.command = [&host](const std::string& caller, const std::string& command, const std::string& args) {
-    return dispatch(host, caller, command, args);
-  };
-  // Any close request ends the program; retired satellites are destroyed
-  // without one.
-  hooks.close_requested = [&platform](const std::string&) { platform.request_exit(0); };
-  hooks.setup = [&host, &watch, icon = config.default_icon] { return setup_host(host, watch, icon); };
+  ShellHooks hooks = shell_hooks(host, watch, config.default_icon);
 
   Result<int> result = platform.run(config, std::move(hooks));
   watch.stop();

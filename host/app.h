@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "host/app_state.h"
 #include "host/platform.h"
 
 namespace brindlow {
@@ -14,7 +15,6 @@ using AssetProvider = std::function<std::optional<AssetData>(std::string_view pa
 inline constexpr char kProductName[] = "Brindlow";
 inline constexpr char kVersion[] = "0.1.0";
 inline constexpr char kIdentifier[] = "app.brindlow.companion";
-inline constexpr char kHomeLabel[] = "main";
 inline constexpr char kDefaultHideAccelerator[] = "CommandOrControl+Backquote";
 
 // The shell configuration: product, version, identifier, the configured home
@@ -31,7 +31,11 @@ int run_host(Platform& platform, AssetProvider assets);
 RgbaImage default_window_icon();
 
 class WatchLoop;
-struct Host;
+
+// The hooks run_host gives the shell: commands to the bridge, any close
+// request ends the program, setup builds the overlays, hotkey, tray and watch
+// loop, and the watch loop stops once the event loop has.
+ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon);
 
 // The one-time setup step: overlays, the default hide hotkey, the tray, then
 // the watch loop. Fails when the tray cannot be built.

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "host/platform.h"
 
 namespace brindlow {
+
+// The home window: created by the shell from the configuration, kept for the
+// whole run, and the overlay of the primary monitor.
+inline constexpr char kHomeLabel[] = "main";
 
 // One overlay window; geometry in physical pixels, copied from its monitor.
 struct OverlayInfo {
@@ -87,10 +92,16 @@ class Guarded {
 
 struct AppState {
   Guarded<std::vector<OverlayInfo>> overlays{{}};
-  Guarded<std::string> home_label{"main"};
+  Guarded<std::string> home_label{kHomeLabel};
   Guarded<std::optional<std::string>> hide_accelerator{std::nullopt};
   Guarded<std::map<std::string, std::vector<HitRect>, std::less<>>> hit_regions{{}};
   Guarded<bool> crossing{false};
+  // The monitor layout the overlays were last built for (its signature);
+  // none before the first rebuild or when that rebuild could not list them.
+  Guarded<std::optional<std::string>> built_layout{std::nullopt};
+  // Windows whose page has (re)started since the watch loop last looked: each
+  // gets the cursor again even though it has not moved.
+  Guarded<std::set<std::string, std::less<>>> fresh_pages{{}};
 };
 
 // Everything the handlers reach: the shell and the shared state.

@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <vector>
 
 #include "host/events.h"
 #include "host/handoff.h"
@@ -20,13 +19,88 @@ struct Rejection {
   std::string text;
 };
 
+std::string named(std::string_view command) { return "command `" + std::string(command) + "`"; }
+
+// Follows the parser to refuse runaway nesting, to learn the command's name as
+// soon as it is read (so even a broken message is rejected by name), and to
+// spot a coordinate repeated inside one of the rectangle objects of
+// `args.regions` (the DOM keeps only the last of repeated keys, so this must
+// be caught while parsing).
+class MessageScan {
+ public:
+  const std::optional<std::string>& command() const { return command_; }
+  bool repeated_rect_key() const { return repeated_; }
+
+  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    using E = Json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        if (frames_.size() >= kMaxDepth) {
+          throw Rejection{"invalid arguments of " + named(command_.value_or("?")) + ": nested deeper than " +
+                          std::to_string(kMaxDepth) + " levels"};
+        }
+        frames_.push_back({event == E::object_start, {}, {}});
+        break;
+      case E::object_end:
+      case E::array_end:
+        if (!frames_.empty()) frames_.pop_back();
+        break;
+      case E::key: {
+        if (frames_.empty() || !frames_.back().is_object || !parsed.is_string()) break;
+        Frame& top = frames_.back();
+        top.key = parsed.get<std::string>();
+        const bool coordinate = top.key == "x" || top.key == "y" || top.key == "w" || top.key == "h";
+        if (coordinate && in_region_rect() && !top.keys.insert(top.key).second) repeated_ = true;
+        break;
+      }
+      case E::value:
+        if (frames_.size() == 1 && frames_[0].is_object && frames_[0].key == "command" &&
+            parsed.is_string() && !command_) {
+          command_ = parsed.get<std::string>();
+        }
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool is_object;
+    std::string key;
+    std::set<std::string> keys;
+  };
+
+  // message { args { regions [ {rect} ] } }
+  bool in_region_rect() const {
+    return frames_.size() == 4 && frames_[0].is_object && frames_[0].key == "args" && frames_[1].is_object &&
+           frames_[1].key == "regions" && !frames_[2].is_object;
+  }
+
+  std::optional<std::string> command_;
+  std::vector<Frame> frames_;
+  bool repeated_ = false;
+};
+
+// The command's name from the start of a message too large to read whole;
+// the page writes it first.
+std::string peek_command(std::string_view message) {
+  MessageScan scan;
+  try {
+    const Json ignored = Json::parse(message.substr(0, 4096), std::ref(scan), false);
+  } catch (const Rejection&) {
+  }
+  return scan.command().value_or("?");
+}
+
 class Call {
  public:
-  Call(std::string_view command, const Json& args) : command_(command), args_(args) {}
+  Call(Host& h, const std::string& from, std::string_view command, const Json& args, bool repeated)
+      : host(h), caller(from), repeated_rect_key(repeated), command_(command), args_(args) {}
 
   [[noreturn]] void reject(std::string_view argument, std::string_view why) const {
-    throw Rejection{"invalid argument `" + std::string(argument) + "` of command `" + command_ +
-                    "`: " + std::string(why)};
+    throw Rejection{"invalid argument `" + std::string(argument) + "` of " + named(command_) + ": " +
+                    std::string(why)};
   }
 
   const Json& required(std::string_view key) const {
@@ -47,69 +121,13 @@ class Call {
     return v.get_ref<const std::string&>();
   }
 
+  Host& host;
+  const std::string& caller;
+  const bool repeated_rect_key;
+
  private:
   std::string command_;
   const Json& args_;
-};
-
-// Arguments nested deeper than this are refused while parsing: the values are
-// later copied and written out recursively, and a page's travel state is a
-// few levels deep.
-constexpr std::size_t kMaxDepth = 256;
-
-// Follows the parser to refuse runaway nesting and to spot a coordinate
-// repeated inside one of the rectangle objects of `regions` (the DOM keeps
-// only the last of repeated keys, so this must be caught while parsing).
-class ArgumentScan {
- public:
-  explicit ArgumentScan(std::string_view command) : command_(command) {}
-
-  bool repeated_rect_key() const { return repeated_; }
-
-  bool operator()(int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        if (frames_.size() >= kMaxDepth) {
-          throw Rejection{"invalid arguments of command `" + command_ + "`: nested deeper than " +
-                          std::to_string(kMaxDepth) + " levels"};
-        }
-        frames_.push_back({event == E::object_start, {}, {}});
-        break;
-      case E::object_end:
-      case E::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case E::key: {
-        if (frames_.empty() || !frames_.back().is_object || !parsed.is_string()) break;
-        Frame& top = frames_.back();
-        top.key = parsed.get<std::string>();
-        const bool coordinate = top.key == "x" || top.key == "y" || top.key == "w" || top.key == "h";
-        if (coordinate && in_region_rect() && !top.keys.insert(top.key).second) repeated_ = true;
-        break;
-      }
-      case E::value:
-        break;
-    }
-    return true;
-  }
-
- private:
-  struct Frame {
-    bool is_object;
-    std::string key;
-    std::set<std::string> keys;
-  };
-
-  bool in_region_rect() const {
-    return frames_.size() == 3 && frames_[0].is_object && frames_[0].key == "regions" &&
-           !frames_[1].is_object;
-  }
-
-  std::string command_;
-  std::vector<Frame> frames_;
-  bool repeated_ = false;
 };
 
 std::optional<HitRect> rect_of(const Json& v) {
@@ -140,81 +158,124 @@ Json encode_role(const WindowRole& role) {
   return out;
 }
 
-void store_regions(Host& host, const std::string& caller, std::vector<HitRect> rects) {
-  host.state.hit_regions.update([&](auto& regions) { regions[caller] = std::move(rects); });
+void store_regions(const Call& call, std::vector<HitRect> rects) {
+  call.host.state.hit_regions.update([&](auto& regions) { regions[call.caller] = std::move(rects); });
 }
 
-Json run(Host& host, const std::string& caller, std::string_view command, const Call& call,
-         bool repeated_rect_key) {
-  if (command == "get_window_config") {
-    return encode_role(get_window_config(host.state, caller));
+Json update_hit_regions(const Call& call) {
+  const Json& list = call.required("regions");
+  if (!list.is_array()) call.reject("regions", "expected an array of rectangles");
+  if (call.repeated_rect_key) call.reject("regions", "a rectangle repeats a key");
+  if (list.size() > kMaxRegions) {
+    call.reject("regions", "more than " + std::to_string(kMaxRegions) + " rectangles");
   }
-  if (command == "update_hit_regions") {
-    const Json& list = call.required("regions");
-    if (!list.is_array()) call.reject("regions", "expected an array of rectangles");
-    if (repeated_rect_key) call.reject("regions", "a rectangle repeats a key");
-    std::vector<HitRect> rects;
-    rects.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      auto r = rect_of(list[i]);
-      if (!r) {
-        call.reject("regions", "item " + std::to_string(i) +
-                                   " is not a rectangle ({x, y, w, h} numbers or [x, y, w, h])");
-      }
-      rects.push_back(*r);
+  std::vector<HitRect> rects;
+  rects.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto r = rect_of(list[i]);
+    if (!r) {
+      call.reject("regions",
+                  "item " + std::to_string(i) + " is not a rectangle ({x, y, w, h} numbers or [x, y, w, h])");
     }
-    store_regions(host, caller, std::move(rects));
-    return nullptr;
+    rects.push_back(*r);
   }
-  if (command == "update_hit_region") {
-    HitRect r{call.number("x"), call.number("y"), call.number("w"), call.number("h")};
-    store_regions(host, caller, {r});
-    return nullptr;
+  store_regions(call, std::move(rects));
+  return nullptr;
+}
+
+// Each command decodes its own arguments (rejecting with the argument's name)
+// before it changes anything.
+struct Command {
+  std::string_view name;
+  Json (*run)(const Call& call);
+};
+
+constexpr Command kTable[] = {
+    {"get_window_config",
+     [](const Call& c) -> Json {
+       // Every page asks this once at start: it is a fresh page.
+       c.host.state.fresh_pages.update([&](auto& fresh) { fresh.insert(c.caller); });
+       return encode_role(get_window_config(c.host.state, c.caller));
+     }},
+    {"update_hit_regions", &update_hit_regions},
+    {"update_hit_region",
+     [](const Call& c) -> Json {
+       store_regions(c, {HitRect{c.number("x"), c.number("y"), c.number("w"), c.number("h")}});
+       return nullptr;
+     }},
+    {"set_hide_shortcut",
+     [](const Call& c) -> Json { return register_hide_hotkey(c.host, c.string("accelerator")); }},
+    {"cross_drag",
+     [](const Call& c) -> Json {
+       const std::string& dir = c.string("dir");
+       const Json& payload = c.required("payload");
+       const double entry = c.number("entryFracY");
+       return cross_drag(c.host, c.caller, dir, payload, entry);
+     }},
+    {"end_cross_drag",
+     [](const Call& c) -> Json {
+       end_cross_drag(c.host);
+       return nullptr;
+     }},
+    {"send_home",
+     [](const Call& c) -> Json {
+       send_home(c.host, c.required("payload"));
+       return nullptr;
+     }},
+    {"recall",
+     [](const Call& c) -> Json {
+       recall(c.host);
+       return nullptr;
+     }},
+};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& c : kTable) {
+    if (c.name == name) return &c;
   }
-  if (command == "set_hide_shortcut") {
-    return register_hide_hotkey(host, call.string("accelerator"));
-  }
-  if (command == "cross_drag") {
-    const std::string& dir = call.string("dir");
-    const Json& payload = call.required("payload");
-    const double entry = call.number("entryFracY");
-    return cross_drag(host, caller, dir, payload, entry);
-  }
-  if (command == "end_cross_drag") {
-    end_cross_drag(host);
-    return nullptr;
-  }
-  if (command == "send_home") {
-    send_home(host, call.required("payload"));
-    return nullptr;
-  }
-  // recall
-  recall(host);
   return nullptr;
 }
 
 }  // namespace
 
-CommandReply dispatch(Host& host, const std::string& caller, const std::string& command,
-                      const std::string& args_json) {
-  if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) {
-    return {false, "unknown command " + to_json_text(Json(command))};
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> out;
+  for (const Command& c : kTable) out.push_back(c.name);
+  return out;
+}
+
+CommandReply dispatch(Host& host, const std::string& caller, std::string_view message) {
+  if (message.size() > kMaxMessageBytes) {
+    return {false, "message of " + named(peek_command(message)) +
+                       " refused: " + std::to_string(message.size()) + " bytes, over the limit of " +
+                       std::to_string(kMaxMessageBytes)};
   }
+  MessageScan scan;
+  std::string command_name;
   try {
-    ArgumentScan scan(command);
-    Json args = Json::parse(args_json, std::ref(scan), false);
-    if (args.is_discarded()) {
-      return {false, "invalid arguments of command `" + command + "`: not JSON"};
+    Json parsed = Json::parse(message, std::ref(scan), false);
+    if (parsed.is_discarded()) {
+      if (scan.command()) return {false, "invalid arguments of " + named(*scan.command()) + ": not JSON"};
+      return {false, "bridge: malformed message (not JSON)"};
     }
-    if (!args.is_object()) {
-      return {false, "invalid arguments of command `" + command + "`: expected an object"};
+    auto name = parsed.is_object() ? parsed.find("command") : parsed.end();
+    if (name == parsed.end() || !name->is_string()) {
+      return {false, "bridge: malformed message (expected {\"command\": name, \"args\": {...}})"};
     }
-    Call call(command, args);
-    return {true, to_json_text(run(host, caller, command, call, scan.repeated_rect_key()))};
+    command_name = name->get<std::string>();
+    const Command* command = find_command(command_name);
+    if (!command) return {false, "unknown command " + to_json_text(Json(command_name))};
+    auto args = parsed.find("args");
+    if (args == parsed.end() || !args->is_object()) {
+      return {false, "invalid arguments of " + named(command_name) + ": expected an object"};
+    }
+    const Call call(host, caller, command_name, *args, scan.repeated_rect_key());
+    return {true, to_json_text(command->run(call))};
   } catch (const Rejection& r) {
     return {false, r.text};
   } catch (const std::exception& e) {
-    return {false, "command `" + command + "` failed: " + e.what()};
+    return {false, named(command_name.empty() ? scan.command().value_or("?") : command_name) +
+                       " failed: " + e.what()};
   }
 }
 

@@ -1,61 +1,28 @@
 #include "host/hotkey_tray.h"
 
-#include <condition_variable>
 #include <iostream>
-#include <memory>
-#include <mutex>
 
 #include "host/accelerator.h"
+#include "host/event_loop.h"
 #include "host/events.h"
 
 namespace brindlow {
 
 namespace {
 
-struct Waiter {
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool done = false;
-  Status result;
-
-  void finish(Status s) {
-    {
-      std::lock_guard lock(mutex);
-      if (done) return;
-      done = true;
-      result = std::move(s);
-    }
-    cv.notify_all();
-  }
-};
-
-// Lives inside the posted task; if the loop destroys the task unrun, the
-// waiter is released with a failure instead of waiting for ever.
-struct Finisher {
-  std::shared_ptr<Waiter> waiter;
-  ~Finisher() {
-    if (waiter) waiter->finish(Status::failure("the event loop dropped the task"));
-  }
-};
-
 void log_hotkey_failure(const std::string& error) {
   std::cerr << "failed to register global hide hotkey: " << error << '\n';
 }
 
-}  // namespace
-
-Status run_on_event_loop(Platform& platform, const std::function<Status()>& task) {
-  if (platform.on_event_loop_thread()) return task();
-  auto waiter = std::make_shared<Waiter>();
-  auto finisher = std::make_shared<Finisher>();
-  finisher->waiter = waiter;
-  Status posted = platform.post([finisher, &task] { finisher->waiter->finish(task()); });
-  finisher.reset();
-  if (!posted.ok) return posted;
-  std::unique_lock lock(waiter->mutex);
-  waiter->cv.wait(lock, [&] { return waiter->done; });
-  return waiter->result;
+// A grab takes its key from every program on the desktop: a plain key (or
+// Shift with one) would stop the user typing it anywhere. Function keys are
+// rarely typed, so they may stand alone.
+bool takes_a_typing_key(const Shortcut& s) {
+  const bool function_key = s.code.size() >= 2 && s.code[0] == 'F' && s.code[1] >= '1' && s.code[1] <= '9';
+  return (s.modifiers & (kModControl | kModAlt | kModSuper)) == 0 && !function_key;
 }
+
+}  // namespace
 
 bool register_hide_hotkey(Host& host, std::string_view accelerator) {
   Platform& p = host.platform;
@@ -73,6 +40,12 @@ bool register_hide_hotkey(Host& host, std::string_view accelerator) {
   auto parsed = parse_accelerator(accelerator);
   if (!parsed.ok()) {
     log_hotkey_failure(parsed.error);
+    return false;
+  }
+  if (takes_a_typing_key(*parsed.value)) {
+    log_hotkey_failure("refused accelerator \"" + std::string(accelerator) +
+                       "\": it needs Ctrl, Alt or Super (or a function key F1-F24 alone), "
+                       "else it would take the key from every program");
     return false;
   }
   Platform* platform = &p;

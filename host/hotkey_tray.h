@@ -10,12 +10,9 @@
 
 namespace brindlow {
 
-// Runs `task` on the event-loop thread: directly when already there, else
-// posted and awaited. A task the loop drops unrun reports a failure.
-Status run_on_event_loop(Platform& platform, const std::function<Status()>& task);
-
-// Replaces the hide hotkey with `accelerator`. On failure no hide hotkey is
-// left registered.
+// Replaces the hide hotkey with `accelerator`. A binding without Ctrl, Alt or
+// Super is refused unless its key is a function key. On failure no hide
+// hotkey is left registered.
 bool register_hide_hotkey(Host& host, std::string_view accelerator);
 
 void on_hide_hotkey(Platform& platform, ShortcutState state);

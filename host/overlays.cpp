@@ -92,7 +92,7 @@ std::string satellite_label(std::size_t monitor_index) {
 
 bool is_satellite_label(std::string_view label) { return label.starts_with(kSatellitePrefix); }
 
-WindowOptions satellite_window_options(std::string label) {
+WindowOptions overlay_window_options(std::string label) {
   WindowOptions o;
   o.label = std::move(label);
   o.page = "index.html";
@@ -114,11 +114,15 @@ WindowOptions satellite_window_options(std::string label) {
 
 void rebuild_overlays(Host& host) {
   Platform& p = host.platform;
-  const std::string main_label = "main";
+  const std::string main_label = kHomeLabel;
   if (!p.has_window(main_label)) return;
 
   std::vector<Monitor> monitors;
-  if (auto listed = p.available_monitors(main_label); listed.ok()) monitors = std::move(*listed.value);
+  std::optional<std::string> layout;
+  if (auto listed = p.available_monitors(main_label); listed.ok()) {
+    monitors = std::move(*listed.value);
+    layout = display_signature(monitors);
+  }
   std::optional<std::pair<int32_t, int32_t>> primary_pos;
   if (auto primary = p.primary_monitor(main_label); primary.ok() && primary.value->has_value()) {
     primary_pos = std::pair{(*primary.value)->x, (*primary.value)->y};
@@ -132,7 +136,7 @@ void rebuild_overlays(Host& host) {
     std::string label = is_primary ? main_label : satellite_label(i);
     wanted.insert(label);
     if (!is_primary && !p.has_window(label)) {
-      if (Status created = p.create_window(satellite_window_options(label)); !created.ok) {
+      if (Status created = p.create_window(overlay_window_options(label)); !created.ok) {
         std::cerr << "failed to create overlay " << label << ": " << created.error << '\n';
         continue;
       }
@@ -169,6 +173,7 @@ void rebuild_overlays(Host& host) {
   auto home = std::find_if(entries.begin(), entries.end(), [](const OverlayInfo& o) { return o.is_home; });
   host.state.home_label.set(home != entries.end() ? home->label : main_label);
   host.state.overlays.set(std::move(entries));
+  host.state.built_layout.set(std::move(layout));
   // Every overlay now ignores the mouse; tell the watch loop its cache is stale.
   host.overlay_generation.fetch_add(1, std::memory_order_release);
 

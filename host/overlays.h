@@ -33,10 +33,12 @@ WindowRole get_window_config(const AppState& state, std::string_view caller);
 // "overlay-" plus the monitor's index in the shell's list.
 std::string satellite_label(std::size_t monitor_index);
 bool is_satellite_label(std::string_view label);
-WindowOptions satellite_window_options(std::string label);
+// Every overlay window, the home window included, is built from these.
+WindowOptions overlay_window_options(std::string label);
 
 // Covers every monitor with an overlay, retires stale satellites, publishes
-// the new list and broadcasts `reconfigure`. Event-loop thread only.
+// the new list and the layout it was built for, and broadcasts `reconfigure`.
+// Event-loop thread only.
 void rebuild_overlays(Host& host);
 
 // Key of a monitor layout: changes with any position, size or scale factor.

@@ -149,12 +149,15 @@ struct ShellHooks {
   // Runs once on the event-loop thread after the configured window exists.
   // A returned failure stops the program.
   std::function<Status()> setup;
-  // A page invoked `command` with a JSON object of arguments.
-  std::function<CommandReply(const std::string& caller_label, const std::string& command,
-                             const std::string& args_json)>
-      command;
+  // A page posted a call: `message` is its text exactly as the page sent it
+  // (a JSON object naming the command and its arguments), unparsed.
+  std::function<CommandReply(const std::string& caller_label, const std::string& message)> command;
   // The user or the page asked a window to close.
   std::function<void(const std::string& label)> close_requested;
+  // Runs once on the event-loop thread after the loop has stopped and every
+  // task still queued has been destroyed unrun, before the shell tears its
+  // windows down: threads that call into the shell end here.
+  std::function<void()> stopped;
 };
 
 // Every method may be called from any thread unless it says otherwise; a
@@ -169,7 +172,9 @@ class Platform {
   virtual Result<int> run(const ShellConfig& config, ShellHooks hooks) = 0;
   virtual void request_exit(int code) = 0;
   virtual bool on_event_loop_thread() const = 0;
-  // Queues `task` on the event-loop thread and returns at once.
+  // Queues `task` on the event-loop thread and returns at once. A task the
+  // loop will not run (refused, or still queued when the loop stops) is
+  // destroyed unrun, so whatever it owns can tell its waiter.
   virtual Status post(std::function<void()> task) = 0;
 
   // Windows, by label.
@@ -198,6 +203,11 @@ class Platform {
   // Events to pages; the payload is already JSON text.
   virtual Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) = 0;
   virtual Status emit_all(std::string_view event, std::string_view payload_json) = 0;
+  // Like `emit_to` for a stream where only the newest value matters: while an
+  // earlier emit of the same event to the same window waits for delivery,
+  // this one takes its place instead of queuing behind it.
+  virtual Status emit_latest(std::string_view label, std::string_view event,
+                             std::string_view payload_json) = 0;
 
   // Global shortcuts: event-loop thread only.
   virtual Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) = 0;

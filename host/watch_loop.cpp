@@ -12,18 +12,28 @@ bool hit_test(const std::vector<HitRect>& rects, double x, double y) {
   return false;
 }
 
+// Compared with the layout of the last rebuild, not with the previous check:
+// a monitor that came or went before the first check is still noticed.
 void WatchLoop::check_display() {
   Platform& p = host_.platform;
-  if (!p.has_window("main")) return;
-  auto monitors = p.available_monitors("main");
+  if (!p.has_window(kHomeLabel)) return;
+  auto monitors = p.available_monitors(kHomeLabel);
   if (!monitors.ok()) return;
-  std::string sig = display_signature(*monitors.value);
-  if (!signature_) {
-    signature_ = std::move(sig);
-  } else if (*signature_ != sig) {
-    Host* host = &host_;
-    (void)p.post([host] { rebuild_overlays(*host); });
-    signature_ = std::move(sig);
+  if (display_signature(*monitors.value) == host_.state.built_layout.get()) return;
+  Host* host = &host_;
+  (void)p.post([host] { rebuild_overlays(*host); });
+}
+
+// A page's idle and hover logic only needs a change: an unchanged position is
+// not sent again, and the off-window mark reaches a page once.
+void WatchLoop::feed_cursor(const std::string& label, std::string payload) {
+  auto fresh = fresh_ticks_.find(label);
+  const bool resend = fresh != fresh_ticks_.end();
+  if (resend && --fresh->second <= 0) fresh_ticks_.erase(fresh);
+  auto sent = cursor_sent_.find(label);
+  if (!resend && sent != cursor_sent_.end() && sent->second == payload) return;
+  if (host_.platform.emit_latest(label, event::kCursor, payload).ok) {
+    cursor_sent_.insert_or_assign(label, std::move(payload));
   }
 }
 
@@ -40,8 +50,12 @@ void WatchLoop::tick() {
   const uint64_t generation = host_.overlay_generation.load(std::memory_order_acquire);
   if (generation != generation_seen_) {
     pass_through_.clear();
+    cursor_sent_.clear();  // every page hears where the cursor is after a rebuild
     generation_seen_ = generation;
   }
+  std::set<std::string, std::less<>> fresh;
+  host_.state.fresh_pages.update([&](auto& pages) { fresh.swap(pages); });
+  for (const std::string& label : fresh) fresh_ticks_[label] = kFreshPageTicks;
 
   bool crossing = host_.state.crossing.get();
   if (crossing) {
@@ -72,7 +86,7 @@ void WatchLoop::tick() {
     if (o.x <= c.x && c.x < o.x + o.width && o.y <= c.y && c.y < o.y + o.height) {
       const double px = (c.x - pos.value->x) / s;
       const double py = (c.y - pos.value->y) / s;
-      emit_to(p, o.label, event::kCursor, payload::cursor(px, py, o.label));
+      feed_cursor(o.label, payload::cursor(px, py, o.label));
       if (!want_capture) {
         want_capture = host_.state.hit_regions.read([&](const auto& regions) {
           auto it = regions.find(o.label);
@@ -80,7 +94,7 @@ void WatchLoop::tick() {
         });
       }
     } else {
-      emit_to(p, o.label, event::kCursor, payload::cursor(kOffWindow, kOffWindow, o.label));
+      feed_cursor(o.label, payload::cursor(kOffWindow, kOffWindow, o.label));
     }
 
     auto cached = pass_through_.find(o.label);

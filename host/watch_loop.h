@@ -24,6 +24,9 @@ class WatchLoop {
   // Consecutive ticks with every button up before a crossing no page ended
   // is ended here.
   static constexpr int kReleasedTicksToEndCrossing = 3;
+  // A fresh page gets the cursor on this many ticks: its answer to
+  // get_window_config may still be on its way when the first one is sent.
+  static constexpr int kFreshPageTicks = 2;
 
   explicit WatchLoop(Host& host) : host_(host) {}
   ~WatchLoop() { stop(); }
@@ -45,9 +48,14 @@ class WatchLoop {
   void run();
 
   Host& host_;
+  // Sends `payload` as the label's cursor event unless the page has it already.
+  void feed_cursor(const std::string& label, std::string payload);
+
   std::map<std::string, bool, std::less<>> pass_through_;
+  // The cursor payload each page was last sent, and the fresh pages' ticks.
+  std::map<std::string, std::string, std::less<>> cursor_sent_;
+  std::map<std::string, int, std::less<>> fresh_ticks_;
   uint32_t ticks_ = 0;
-  std::optional<std::string> signature_;
   uint64_t generation_seen_ = 0;
   int released_ticks_ = 0;
 

@@ -45,6 +45,9 @@ class NoopPlatform final : public Platform {
     return {};
   }
   Status emit_all(std::string_view, std::string_view) override { return {}; }
+  Status emit_latest(std::string_view label, std::string_view event, std::string_view payload) override {
+    return emit_to(label, event, payload);
+  }
   Status register_shortcut(const Shortcut&, std::function<void(ShortcutState)>) override { return {}; }
   Status unregister_shortcut(const Shortcut&) override { return {}; }
   Status create_tray(const TrayConfig&) override { return {}; }

@@ -1,16 +1,18 @@
-// Arbitrary command names and argument bytes through the bridge: nothing may
-// crash, and a rejected call must leave the state and the shell untouched.
-#include <algorithm>
+// Whole page messages, as the page's bridge posts them, through the command
+// hook the real program gives its shell: nothing may crash, and a rejected
+// call must leave the state and the shell untouched.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "host/app.h"
 #include "host/bridge.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
 #include "host/tests/fake_platform.h"
+#include "host/watch_loop.h"
 
 namespace {
 
@@ -42,6 +44,8 @@ struct World {
   }
   FakePlatform fake;
   Host host{fake};
+  brindlow::WatchLoop watch{host};
+  brindlow::ShellHooks hooks = brindlow::shell_hooks(host, watch, std::nullopt);
 };
 
 }  // namespace
@@ -49,34 +53,21 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
   static const char* const kCallers[] = {"main", "overlay-1", "overlay-2", "overlay-9"};
-  if (size < 2) return 0;
+  if (size < 1) return 0;
 
-  // Byte 0 picks the caller; byte 1 a known command or, past the table, a
-  // name read from the input up to a NUL.
+  // Byte 0 picks the caller; the rest is the message text.
   const std::string caller = kCallers[data[0] % 4];
-  std::size_t pos = 2;
-  std::string command;
-  if (data[1] < brindlow::kCommands.size() * 28) {
-    command = brindlow::kCommands[data[1] % brindlow::kCommands.size()];
-  } else {
-    while (pos < size && data[pos] != 0) command.push_back(static_cast<char>(data[pos++]));
-    ++pos;
-  }
-  const std::string args =
-      pos < size ? std::string(reinterpret_cast<const char*>(data + pos), size - pos) : "";
+  const std::string message(reinterpret_cast<const char*>(data + 1), size - 1);
 
   world.fake.clear_log();
   const Snapshot before = snapshot(world.host, world.fake);
-  brindlow::CommandReply reply = brindlow::dispatch(world.host, caller, command, args);
+  brindlow::CommandReply reply = world.hooks.command(caller, message);
   if (!reply.ok) {
     if (!(snapshot(world.host, world.fake) == before) || !world.fake.emitted().empty()) {
-      std::fprintf(stderr, "rejected call changed the state: %s %s -> %s\n", command.c_str(), args.c_str(),
+      std::fprintf(stderr, "rejected call changed the state: %s -> %s\n", message.c_str(),
                    reply.body.c_str());
       std::abort();
     }
-    const bool known = std::find(brindlow::kCommands.begin(), brindlow::kCommands.end(), command) !=
-                       brindlow::kCommands.end();
-    if (known && reply.body.find(command) == std::string::npos) std::abort();  // must name the command
   }
   world.fake.drop_posted();
   return 0;

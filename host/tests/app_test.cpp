@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/event_loop.h"
 #include "host/tests/host_fixture.h"
 #include "host/watch_loop.h"
 
@@ -117,11 +118,36 @@ TEST(RunHost, SetupNeedsTheDefaultIcon) {
   EXPECT_FALSE(fake.tray());
 }
 
+TEST(RunHost, QuittingWithCallsQueuedBehindTheLoopReleasesEveryWaiter) {
+  // The home page's set_hide_shortcut and another caller wait on tasks the
+  // loop has not run when it stops; the watch loop is running too.
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0), mon(1920, 0)});
+  std::thread page;
+  std::thread other;
+  CommandReply reply;
+  Status waited;
+  fake.set_script([&](FakePlatform& f) {
+    page = std::thread([&] {
+      reply = f.hooks().command("main", page_message("set_hide_shortcut", R"({"accelerator":"Ctrl+K"})"));
+    });
+    other = std::thread([&] { waited = run_on_event_loop(f, [] { return Status::success(); }); });
+    while (f.pending_tasks() < 2) std::this_thread::yield();
+    f.click_tray_item("quit");
+  });
+  Outcome r = run(fake);
+  page.join();
+  other.join();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(reply.body, "false");
+  EXPECT_FALSE(waited.ok);
+}
+
 TEST(RunHost, BridgeCommandsReachTheState) {
   FakePlatform fake;
   fake.set_monitors({mon(0, 0), mon(1920, 0)});
   fake.set_script([](FakePlatform& f) {
-    CommandReply r = f.hooks().command("overlay-1", "get_window_config", "{}");
+    CommandReply r = f.hooks().command("overlay-1", page_message("get_window_config"));
     EXPECT_EQ(r.body, R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null}})");
     f.request_exit(0);
   });

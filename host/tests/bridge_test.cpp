@@ -66,6 +66,48 @@ TEST_F(Bridge, RunawayNestingIsRefusedInsteadOfExhaustingTheStack) {
   EXPECT_EQ(fake.emitted().size(), 1u);
 }
 
+TEST_F(Bridge, OversizeMessagesAndRegionListsAreRefusedByName) {
+  auto rects = [](std::size_t n) {
+    std::string list;
+    for (std::size_t i = 0; i < n; ++i) list += std::string(i ? "," : "") + "[0,0,1,1]";
+    return R"({"regions":[)" + list + "]}";
+  };
+  const BadCall cases[] = {
+      {"send_home", nullptr, "limit"},
+      {"update_hit_regions", nullptr, "256"},
+  };
+  const std::string big = R"({"payload":")" + std::string(kMaxMessageBytes, 'a') + R"("})";
+  const std::string too_many = rects(kMaxRegions + 1);
+  for (const BadCall& c : cases) {
+    const CommandReply reply =
+        call("main", c.command, c.command == std::string("send_home") ? big : too_many);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.body.find(c.command), std::string::npos) << reply.body;
+    EXPECT_NE(reply.body.find(c.names), std::string::npos) << reply.body;
+  }
+  EXPECT_TRUE(fake.emitted().empty());
+  EXPECT_EQ(host.state.hit_regions.get().at("main"), (std::vector<HitRect>{{1, 2, 3, 4}}));
+  EXPECT_TRUE(call("main", "update_hit_regions", rects(kMaxRegions)).ok);
+  EXPECT_EQ(host.state.hit_regions.get().at("main").size(), kMaxRegions);
+}
+
+TEST_F(Bridge, TheMessageIsReadAsThePageWroteIt) {
+  // The travel state reaches the neighbour with the page's key order.
+  const std::string state = R"({"id":"mage","zeta":1,"alpha":{"b":[1,{"d":0,"c":1}],"a":2}})";
+  ASSERT_EQ(call("main", "cross_drag", R"({"dir":"right","payload":)" + state + R"(,"entryFracY":0.5})").body,
+            "true");
+  EXPECT_EQ(fake.emitted("adopt").at(0).payload,
+            R"({"state":)" + state + R"(,"edge":"left","target":"overlay-1","entryFracY":0.5})");
+  // The page names the command first, but the order of the two keys is free.
+  EXPECT_TRUE(
+      dispatch(host, "overlay-1", R"({"args":{"x":1,"y":2,"w":3,"h":4},"command":"update_hit_region"})").ok);
+  for (const char* message : {"", "[]", "{}", R"({"command":5,"args":{}})", "not json", R"({"args":{}})"}) {
+    const CommandReply reply = dispatch(host, "main", message);
+    EXPECT_FALSE(reply.ok) << message;
+    EXPECT_NE(reply.body.find("malformed message"), std::string::npos) << reply.body;
+  }
+}
+
 TEST_F(Bridge, UnknownCommandsAreRejectedByName) {
   for (const char* name : {"GET_WINDOW_CONFIG", "quit", ""}) {
     const CommandReply reply = call("main", name);

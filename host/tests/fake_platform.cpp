@@ -213,6 +213,7 @@ Result<int> FakePlatform::run(const ShellConfig& config, ShellHooks hooks) {
     hooks_ = hooks;
     loop_thread_ = std::this_thread::get_id();
     exit_code_.reset();
+    stopped_ = false;
     if (create_main_) windows_[config.main_window.label] = Window{config.main_window};
     script = script_;
   }
@@ -233,7 +234,16 @@ Result<int> FakePlatform::run(const ShellConfig& config, ShellHooks hooks) {
     task();
     lock.lock();
   }
-  return Result<int>::of(*exit_code_);
+  // As the real loop does: what is still queued is destroyed unrun, and no
+  // task is taken any more.
+  stopped_ = true;
+  std::deque<std::function<void()>> dropped;
+  dropped.swap(tasks_);
+  const int code = *exit_code_;
+  lock.unlock();
+  dropped.clear();
+  if (hooks.stopped) hooks.stopped();
+  return Result<int>::of(code);
 }
 
 void FakePlatform::request_exit(int code) {
@@ -253,6 +263,7 @@ Status FakePlatform::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     if (fail_post_) return Status::failure("post refused");
+    if (stopped_) return Status::failure("the event loop has stopped");
     tasks_.push_back(std::move(task));
   }
   cv_.notify_all();
@@ -397,6 +408,11 @@ Status FakePlatform::emit_to(std::string_view label, std::string_view event, std
   std::lock_guard lock(mutex_);
   emitted_.push_back({std::string(label), std::string(event), std::string(payload_json)});
   return Status::success();
+}
+
+Status FakePlatform::emit_latest(std::string_view label, std::string_view event,
+                                 std::string_view payload_json) {
+  return emit_to(label, event, payload_json);
 }
 
 Status FakePlatform::emit_all(std::string_view event, std::string_view payload_json) {

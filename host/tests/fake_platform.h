@@ -114,6 +114,8 @@ class FakePlatform : public Platform {
   Result<bool> any_mouse_button_down() override;
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;
+  // Recorded as `emit_to`: the fake delivers at once, so nothing waits.
+  Status emit_latest(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) override;
   Status unregister_shortcut(const Shortcut& shortcut) override;
   Status create_tray(const TrayConfig& config) override;
@@ -138,6 +140,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> refused_codes_;
   std::optional<std::string> tray_error_;
   bool fail_post_ = false;
+  bool stopped_ = false;
   std::function<void(FakePlatform&)> script_;
   bool create_main_ = true;
   std::thread::id loop_thread_;

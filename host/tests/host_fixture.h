@@ -18,6 +18,11 @@ inline Monitor mon(int32_t x, int32_t y, uint32_t w = 1920, uint32_t h = 1080, d
   return {x, y, w, h, scale};
 }
 
+// A call as the page's bridge posts it; `args` is spliced in as written.
+inline std::string page_message(const std::string& command, const std::string& args = "{}") {
+  return R"({"command":)" + Json(command).dump() + R"(,"args":)" + args + "}";
+}
+
 class HostTest : public ::testing::Test {
  protected:
   HostTest() { fake.add_window("main"); }
@@ -30,7 +35,7 @@ class HostTest : public ::testing::Test {
   }
 
   CommandReply call(const std::string& caller, const std::string& command, const std::string& args = "{}") {
-    return dispatch(host, caller, command, args);
+    return dispatch(host, caller, page_message(command, args));
   }
 
   static Json json(const std::string& text) { return Json::parse(text); }

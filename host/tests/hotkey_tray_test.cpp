@@ -53,6 +53,21 @@ TEST_F(Hotkey, AFailureLeavesNoHotkeyAtAll) {
   }
 }
 
+TEST_F(Hotkey, ABindingThatWouldTakeATypingKeyIsRefused) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Space", false}, {"K", false},        {"Shift+K", false},      {"Shift+Backquote", false},
+      {"F8", true},     {"Shift+F12", true}, {"Alt+Space", true},     {"Super+K", true},
+      {"Ctrl+K", true}, {"F24", true},       {"Shift+Digit1", false},
+  };
+  for (const auto& [accel, allowed] : cases) {
+    ASSERT_TRUE(set("CommandOrControl+Backquote"));
+    EXPECT_EQ(set(accel), allowed) << accel;
+    if (allowed) continue;
+    EXPECT_NE(log.find("needs Ctrl, Alt or Super"), std::string::npos) << log;
+    EXPECT_TRUE(fake.registered_shortcuts().empty()) << accel;
+  }
+}
+
 TEST_F(Hotkey, RegistrationFromAnotherThreadRunsOnTheEventLoop) {
   std::atomic<bool> done{false};
   std::thread loop([&] {
@@ -76,7 +91,7 @@ TEST_F(Hotkey, APostTheLoopRefusesOrDropsIsAFailure) {
   while (fake.pending_tasks() == 0) std::this_thread::yield();
   fake.drop_posted();  // an event loop that shut down
   caller.join();
-  EXPECT_NE(log.find("dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("stopped before running"), std::string::npos) << log;
 
   fake.fail_post(true);
   std::thread([&] { EXPECT_FALSE(set("Ctrl+K")); }).join();

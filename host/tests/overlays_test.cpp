@@ -178,20 +178,22 @@ TEST(DisplaySignature, ChangesWithAnyGeometryButNotWithOrder) {
   }
 }
 
-TEST_F(Rebuild, DisplayCheckRunsEvery66thTickAndPostsOneRebuild) {
+TEST_F(Rebuild, DisplayCheckRunsEvery66thTickAgainstTheLastRebuildsLayout) {
   layout({mon(0, 0), mon(1920, 0)});
   WatchLoop loop(host);
-  fake.set_monitors({mon(0, 0)});  // unplugged before the first check: that is the baseline
-  for (int i = 0; i < 66; ++i) loop.tick();
-  EXPECT_EQ(fake.run_posted(), 0u);
-
-  fake.set_monitors({mon(0, 0), mon(1920, 0, 1920, 1080, 2.0)});
+  // Unplugged before the first check: that check still sees it.
+  fake.set_monitors({mon(0, 0)});
   for (int i = 0; i < 65; ++i) loop.tick();
   EXPECT_EQ(fake.run_posted(), 0u);
   loop.tick();
   EXPECT_EQ(fake.run_posted(), 1u);
+  EXPECT_EQ(host.state.overlays.get().size(), 1u);
+
+  fake.set_monitors({mon(0, 0), mon(1920, 0, 1920, 1080, 2.0)});
+  for (int i = 0; i < 66; ++i) loop.tick();
+  EXPECT_EQ(fake.run_posted(), 1u);
   EXPECT_EQ(host.state.overlays.get()[1].scale, 2.0);
-  EXPECT_EQ(fake.emitted("reconfigure").size(), 1u);
+  EXPECT_EQ(fake.emitted("reconfigure").size(), 2u);
 
   for (int i = 0; i < 66; ++i) loop.tick();
   EXPECT_EQ(fake.run_posted(), 0u);  // unchanged layout

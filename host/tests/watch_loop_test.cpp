@@ -1,12 +1,25 @@
 #include "host/watch_loop.h"
 
 #include "host/handoff.h"
+#include "host/latest_per_key.h"
 #include "host/tests/host_fixture.h"
 
 namespace brindlow::testing {
 namespace {
 
 using Switch = FakePlatform::IgnoreSwitch;
+
+// How the shell coalesces the cursor feed when its loop falls behind.
+TEST(LatestPerKey, ANewerValueReplacesTheOneStillWaiting) {
+  LatestPerKey<std::string> slots;
+  EXPECT_TRUE(slots.put("main/cursor", "a"));  // the caller schedules one delivery
+  EXPECT_FALSE(slots.put("main/cursor", "b"));
+  EXPECT_TRUE(slots.put("overlay-1/cursor", "c"));  // every window has its own slot
+  EXPECT_EQ(slots.take("main/cursor"), "b");
+  EXPECT_EQ(slots.take("main/cursor"), std::nullopt);
+  EXPECT_TRUE(slots.put("main/cursor", "d"));  // delivered: the next one schedules again
+  EXPECT_EQ(slots.take("overlay-1/cursor"), "c");
+}
 
 TEST(HitTest, EdgesAreInclusive) {
   const std::vector<HitRect> r = {{100, 100, 50, 20}};
@@ -42,14 +55,43 @@ TEST_F(Watch, CursorFeedHalfOpenMonitorsAndScale) {
       {0, 1080, R"([-100000.0,-100000.0,"main"])", R"([-100000.0,-100000.0,"overlay-1"])"},
   };
   for (const auto& [x, y, main_payload, sat_payload] : cases) {
-    fake.clear_log();
     fake.set_cursor(x, y);
     loop.tick();
     auto feed = cursor_feed();
     EXPECT_EQ(feed["main"], main_payload) << x << "," << y;
     EXPECT_EQ(feed["overlay-1"], sat_payload) << x << "," << y;
-    EXPECT_EQ(fake.emitted().size(), 2u);
   }
+}
+
+TEST_F(Watch, APageHearsTheCursorOnlyWhenItChangesForThatPage) {
+  using E = FakePlatform::Emitted;
+  const E main_at{"main", "cursor", R"([101.0,50.0,"main"])"};
+  const E side_off{"overlay-1", "cursor", R"([-100000.0,-100000.0,"overlay-1"])"};
+  fake.set_cursor(100, 50);
+  loop.tick();
+  EXPECT_EQ(fake.emitted("cursor").size(), 2u);
+  fake.clear_log();
+  loop.tick();
+  loop.tick();
+  EXPECT_TRUE(fake.emitted("cursor").empty()) << "nothing moved";
+  // A move over main: the satellite keeps the one off-window mark it has.
+  fake.set_cursor(101, 50);
+  loop.tick();
+  loop.tick();
+  EXPECT_EQ(fake.emitted("cursor"), std::vector<E>{main_at});
+
+  // A page that starts again asks its role, and hears the cursor again.
+  fake.clear_log();
+  call("overlay-1", "get_window_config");
+  for (int i = 0; i < 5; ++i) loop.tick();
+  EXPECT_EQ(fake.emitted("cursor"), std::vector<E>(WatchLoop::kFreshPageTicks, side_off));
+
+  // After a rebuild every page hears it once.
+  rebuild_overlays(host);
+  fake.clear_log();
+  loop.tick();
+  loop.tick();
+  EXPECT_EQ(fake.emitted("cursor"), (std::vector<E>{{"main", "cursor", R"([101.0,50.0,"main"])"}, side_off}));
 }
 
 TEST_F(Watch, TheWindowsOwnScaleFactorWins) {

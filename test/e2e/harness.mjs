@@ -20,7 +20,8 @@ export class Harness {
     this.stderr = '';
   }
 
-  static async start(desktop, { env = {} } = {}) {
+  // `ready: false` returns as soon as the process is spawned.
+  static async start(desktop, { env = {}, ready = true } = {}) {
     if (!existsSync(E2E_BINARY)) throw new Error(`missing ${E2E_BINARY}: build the release preset first`);
     const h = new Harness(desktop);
     h.proc = spawn(E2E_BINARY, [], { env: desktop.env(env), stdio: ['pipe', 'pipe', 'pipe'] });
@@ -43,7 +44,12 @@ export class Harness {
       }
     });
     h.proc.stderr.on('data', (c) => { h.stderr += c; });
-    h.exited = new Promise((res) => h.proc.on('exit', (code, signal) => { h.exit = { code, signal }; res(h.exit); }));
+    h.exited = new Promise((res) => h.proc.on('exit', (code, signal) => {
+      h.exit = { code, signal };
+      h.exitAt = Date.now();
+      res(h.exit);
+    }));
+    if (!ready) return h;
     await waitFor('the program to be ready', () => h.lines.some((l) => l.type === 'ready') || (h.exit && Promise.reject(
       new Error(`exited early ${JSON.stringify(h.exit)}: ${h.stderr}`))), { timeout: 20000 });
     return h;

@@ -2,7 +2,7 @@
 // pixels while its page works in CSS pixels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness } from './harness.mjs';
 
 let desk;
@@ -25,12 +25,12 @@ test('the page gets the cursor and reports regions in CSS pixels', async () => {
   assert.deepEqual([win.x, win.y, win.width, win.height], [0, 0, 800, 480]);
   assert.deepEqual(await app.eval('main', '[innerWidth, innerHeight, devicePixelRatio]'), [400, 240, 2]);
 
+  // The host sends the cursor only when it changes: record what the page hears.
+  await app.eval('main', "(window.brindlowBridge.listen('cursor', (p) => { window.e2eCursor = p; }), true)");
+  await desk.x('xdotool', ['mousemove', '301', '101']);
   await desk.x('xdotool', ['mousemove', '300', '100']);
-  await sleep(100);
-  const seen = await app.eval('main', `new Promise((resolve) => {
-    const off = window.brindlowBridge.listen('cursor', (p) => { off(); resolve(p); });
-  })`);
-  assert.deepEqual(seen, [150, 50, 'main']);
+  await waitFor('the page to hear the cursor', async () =>
+    JSON.stringify(await app.eval('main', 'window.e2eCursor ?? null')) === JSON.stringify([150, 50, 'main']));
 
   // A region at CSS (140, 40) 20 x 20 covers physical (280..320, 80..120).
   const from = app.mark();

@@ -65,15 +65,27 @@ test('each page learns its own role and neighbours', async () => {
   }
 });
 
+// The host sends a page the cursor only when it changes for that page, so
+// each page keeps the last one it heard.
+async function recordCursor(label) {
+  await app.eval(label, `(window.brindlowBridge.listen('cursor', (p) => { window.e2eCursor = p; }), true)`);
+}
+
+async function cursorIn(label, want) {
+  await waitFor(`${label} to hear ${JSON.stringify(want)}`, async () =>
+    JSON.stringify(await app.eval(label, 'window.e2eCursor ?? null')) === JSON.stringify(want));
+}
+
 test('cursor reaches each page in its own CSS pixels, the off-window mark elsewhere', async () => {
+  await recordCursor('main');
+  await recordCursor('overlay-1');
+  // Two moves, so the second is a change wherever the pointer was.
+  await desk.x('xdotool', ['mousemove', '101', '51']);
   await desk.x('xdotool', ['mousemove', '100', '50']);
-  await sleep(100);
-  const [onMain, onSide] = await Promise.all([nextInPage('main', 'cursor'), nextInPage('overlay-1', 'cursor')]);
-  assert.deepEqual(onMain, [100, 50, 'main']);
-  assert.deepEqual(onSide, [-100000, -100000, 'overlay-1']);
+  await cursorIn('main', [100, 50, 'main']);
   await desk.x('xdotool', ['mousemove', String(MAIN.w + 30), '20']);
-  await sleep(100);
-  assert.deepEqual(await nextInPage('overlay-1', 'cursor'), [30, 20, 'overlay-1']);
+  await cursorIn('overlay-1', [30, 20, 'overlay-1']);
+  await cursorIn('main', [-100000, -100000, 'main']);
 });
 
 test('a reported region takes the mouse only over itself; clicks elsewhere fall through', async () => {

@@ -43,6 +43,7 @@ class LinuxPlatform final : public Platform {
 
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;
+  Status emit_latest(std::string_view label, std::string_view event, std::string_view payload_json) override;
 
   Status register_shortcut(const Shortcut& shortcut, std::function<void(ShortcutState)> handler) override;
   Status unregister_shortcut(const Shortcut& shortcut) override;

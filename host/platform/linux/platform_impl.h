@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "host/latest_per_key.h"
 #include "host/platform/linux/hotkey.h"
 #include "host/platform/linux/linux_platform.h"
 #include "host/platform/linux/tray.h"
@@ -35,20 +36,29 @@ struct OverlayWindow {
   int scale = 1;
 };
 
-// Serves bridge commands off the main thread: a handler may wait on the main
+// What a window's signal handlers know of their window.
+struct SignalData {
+  LinuxPlatform::Impl* impl;
+  std::string label;
+};
+
+// Serves bridge calls off the main thread: a handler may wait on the main
 // thread (window queries), and the pages' rendering must not wait on it.
 class CommandWorker {
  public:
+  // Calls waiting beyond this are refused: pages send a handful at a time.
+  static constexpr std::size_t kMaxQueued = 256;
+
   struct Job {
     std::string label;
-    std::string command;
-    std::string args_json;
+    std::string message;  // as the page posted it
     WebKitScriptMessageReply* reply = nullptr;
     JSCContext* context = nullptr;
   };
   void start(std::function<void(Job&)> serve);
   void stop();
-  void push(Job job);
+  // False when the job was refused (stopping, or too many waiting).
+  bool push(Job& job);
 
  private:
   void loop();
@@ -67,6 +77,7 @@ struct LinuxPlatform::Impl {
   std::atomic<bool> running{false};
   std::atomic<bool> exit_requested{false};
   std::atomic<int> exit_code{0};
+  guint signal_sources[2] = {0, 0};  // SIGINT, SIGTERM
   GMainLoop* loop = nullptr;
   GdkDisplay* display = nullptr;
   ShellConfig config;
@@ -77,9 +88,16 @@ struct LinuxPlatform::Impl {
   WebKitSettings* settings = nullptr;
   WebKitUserScript* bridge_script = nullptr;
 
+  // Work for the main thread from other threads. Once the loop has stopped
+  // the queue is closed: what it held is destroyed unrun, later tasks are
+  // refused, so no thread waits on a task that will never run.
+  static constexpr std::size_t kMaxTasks = 4096;
   std::mutex tasks_mutex;
   std::deque<std::function<void()>> tasks;
   bool drain_scheduled = false;
+  bool tasks_closed = false;
+  // Scripts of `emit_latest` waiting for delivery, by window and event.
+  LatestPerKey<std::string> latest_scripts;
 
   std::mutex windows_mutex;  // guards the map; GTK objects are main-thread only
   std::map<std::string, std::shared_ptr<OverlayWindow>, std::less<>> windows;
@@ -93,9 +111,14 @@ struct LinuxPlatform::Impl {
   CommandWorker commands;
 
   bool on_main() const;
-  void queue(std::function<void()> task);
+  // False when the task was refused (and destroyed): the loop has stopped or
+  // is too far behind.
+  bool queue(std::function<void()> task);
   void drain();
-  // Runs `fn` on the main thread and waits; false when the loop has stopped.
+  // Main thread, after the loop has stopped.
+  void close_queue();
+  // Runs `fn` on the main thread and waits until it has run or been dropped;
+  // false when it was dropped or refused.
   bool run_on_main(const std::function<void()>& fn);
   std::shared_ptr<OverlayWindow> find(std::string_view label);
   int scale_of(const OverlayWindow& w) const;
@@ -113,5 +136,16 @@ struct LinuxPlatform::Impl {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data);
 };
+
+Status no_window(std::string_view label);
+// The script that hands an event to a page's bridge; both texts go in as
+// string literals, so a payload is never evaluated as code.
+std::string emit_script(std::string_view event, std::string_view payload_json);
+
+// The page scheme and what a page may do.
+bool is_own_uri(const char* uri);
+std::string page_uri(std::string_view page);
+// Refuses new windows, navigation away from our pages and permission requests.
+void apply_page_policy(WebKitWebView* view);
 
 }  // namespace brindlow::linux_shell

@@ -1,6 +1,7 @@
 // The end-to-end test build's control channel.
 //
 // Out (stdout), one JSON object per line:
+//   {"type":"starting"}                                 the shell is about to start
 //   {"type":"ready"}                                    setup has run
 //   {"type":"event","to":"main"|"*","event":..,"payload":..}
 //   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
@@ -53,13 +54,15 @@ class TapPlatform final : public Platform {
 
   Result<int> run(const ShellConfig& config, ShellHooks hooks) override {
     ShellHooks tapped;
-    tapped.command = [cmd = hooks.command](const std::string& label, const std::string& command,
-                                           const std::string& args) {
-      CommandReply reply = cmd ? cmd(label, command, args) : CommandReply{false, "no handler"};
+    tapped.command = [cmd = hooks.command](const std::string& label, const std::string& message) {
+      CommandReply reply = cmd ? cmd(label, message) : CommandReply{false, "no handler"};
+      // Only modest messages are echoed parsed: a test may send absurd ones.
+      json call = message.size() < 65536 ? parse_or_text(message) : json("(large message)");
+      const bool named = call.is_object() && call.contains("command");
       print({{"type", "command"},
              {"label", label},
-             {"command", command},
-             {"args", parse_or_text(args)},
+             {"command", named ? call["command"] : json(nullptr)},
+             {"args", named && call.contains("args") ? call["args"] : json(nullptr)},
              {"ok", reply.ok},
              {"reply", reply.ok ? parse_or_text(reply.body) : json(reply.body)}});
       return reply;
@@ -76,6 +79,7 @@ class TapPlatform final : public Platform {
       }
       return s;
     };
+    print({{"type", "starting"}});
     Result<int> r = inner_.run(config, std::move(tapped));
     print({{"type", "exit"}, {"code", r.ok() ? json(*r.value) : json(nullptr)}, {"error", r.error}});
     return r;
@@ -124,6 +128,10 @@ class TapPlatform final : public Platform {
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload) override {
     log_event(label, event, payload);
     return inner_.emit_to(label, event, payload);
+  }
+  Status emit_latest(std::string_view label, std::string_view event, std::string_view payload) override {
+    log_event(label, event, payload);
+    return inner_.emit_latest(label, event, payload);
   }
   Status emit_all(std::string_view event, std::string_view payload) override {
     log_event("*", event, payload);

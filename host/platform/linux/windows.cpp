@@ -1,0 +1,355 @@
+// Overlay windows: a GTK toplevel holding one web view each, their
+// geometry, input shape and the events sent to their pages.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "host/platform/linux/bridge_script.h"
+#include "host/platform/linux/platform_impl.h"
+
+namespace brindlow::linux_shell {
+
+namespace {
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* ev, gpointer d) {
+  auto* sd = static_cast<SignalData*>(d);
+  if (auto w = sd->impl->find(sd->label)) {
+    // GDK reports a toplevel's configure in root coordinates.
+    const int s = std::max(1, gtk_widget_get_scale_factor(widget));
+    std::lock_guard lock(w->geometry_mutex);
+    w->scale = s;
+    w->position = PhysicalPosition{ev->x * s, ev->y * s};
+  }
+  return FALSE;
+}
+
+void on_scale_changed(GtkWidget* widget, GParamSpec*, gpointer d) {
+  auto* sd = static_cast<SignalData*>(d);
+  if (auto w = sd->impl->find(sd->label)) {
+    std::lock_guard lock(w->geometry_mutex);
+    w->scale = std::max(1, gtk_widget_get_scale_factor(widget));
+  }
+}
+
+std::string js_string(std::string_view text) {
+  // Replacement keeps a stray invalid byte from dropping the whole event.
+  return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Status no_window(std::string_view label) {
+  return Status::failure("no window labelled \"" + std::string(label) + "\"");
+}
+
+std::string emit_script(std::string_view event, std::string_view payload_json) {
+  return "window.brindlowBridge&&window.brindlowBridge.__emit(" + js_string(event) + "," +
+         js_string(payload_json) + ")";
+}
+
+std::shared_ptr<OverlayWindow> LinuxPlatform::Impl::find(std::string_view label) {
+  std::lock_guard lock(windows_mutex);
+  auto it = windows.find(label);
+  return it == windows.end() ? nullptr : it->second;
+}
+
+int LinuxPlatform::Impl::scale_of(const OverlayWindow& w) const {
+  return std::max(1, gtk_widget_get_scale_factor(w.window));
+}
+
+// Empty input shape: the X server routes the mouse to whatever is below.
+void LinuxPlatform::Impl::apply_input_shape(OverlayWindow& w) {
+  if (w.ignore_mouse) {
+    cairo_region_t* empty = cairo_region_create();
+    gtk_widget_input_shape_combine_region(w.window, empty);
+    cairo_region_destroy(empty);
+  } else {
+    gtk_widget_input_shape_combine_region(w.window, nullptr);
+  }
+}
+
+void LinuxPlatform::Impl::request_close(const std::string& label) {
+  auto handler = hooks.close_requested;
+  if (handler) handler(label);
+}
+
+Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
+  if (o.label.empty()) return Status::failure("a window needs a label");
+  if (find(o.label)) return Status::failure("a window labelled \"" + o.label + "\" already exists");
+  auto w = std::make_shared<OverlayWindow>();
+  w->label = o.label;
+
+  w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(w->window);
+  gtk_window_set_title(win, o.title.c_str());
+  gtk_widget_set_app_paintable(w->window, TRUE);
+  if (o.transparent) {
+    GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w->window));
+    if (rgba) gtk_widget_set_visual(w->window, rgba);
+  }
+  gtk_window_set_decorated(win, o.decorations);
+  gtk_window_set_keep_above(win, o.always_on_top);
+  gtk_window_set_skip_taskbar_hint(win, o.skip_taskbar);
+  gtk_window_set_skip_pager_hint(win, o.skip_taskbar);
+  gtk_window_set_resizable(win, o.resizable);
+  gtk_window_set_deletable(win, o.closable);
+  gtk_window_set_accept_focus(win, o.focusable);
+  gtk_window_set_focus_on_map(win, o.focused);
+  if (o.width && o.height) {
+    gtk_widget_set_size_request(w->window, static_cast<gint>(*o.width), static_cast<gint>(*o.height));
+    gtk_window_resize(win, static_cast<gint>(*o.width), static_cast<gint>(*o.height));
+  }
+  if (o.centered) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+
+  w->content = webkit_user_content_manager_new();
+  webkit_user_content_manager_add_script(w->content, bridge_script);
+  auto* data = new SignalData{this, o.label};
+  w->signal_data = data;
+  g_signal_connect(w->content, "script-message-with-reply-received::brindlow",
+                   G_CALLBACK(&Impl::on_script_message), data);
+  webkit_user_content_manager_register_script_message_handler_with_reply(w->content, kBridgeHandlerName,
+                                                                         nullptr);
+
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                         w->content, "settings", settings, nullptr));
+  const GdkRGBA clear{0, 0, 0, o.transparent ? 0.0 : 1.0};
+  webkit_web_view_set_background_color(w->view, &clear);
+  apply_page_policy(w->view);
+  // window.close() from the page.
+  g_signal_connect(w->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer d) {
+                     auto* sd = static_cast<SignalData*>(d);
+                     sd->impl->request_close(sd->label);
+                   }),
+                   data);
+  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  // The window manager's close button or keyboard shortcut: a request only,
+  // the host decides.
+  g_signal_connect(w->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                     auto* sd = static_cast<SignalData*>(d);
+                     sd->impl->request_close(sd->label);
+                     return TRUE;
+                   }),
+                   data);
+
+  w->scale = scale_of(*w);
+  g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), data);
+  g_signal_connect(w->window, "notify::scale-factor", G_CALLBACK(on_scale_changed), data);
+
+  // Overlays start click-through.
+  w->ignore_mouse = true;
+  apply_input_shape(*w);
+
+  {
+    std::lock_guard lock(windows_mutex);
+    windows[o.label] = w;
+  }
+  const std::string uri = page_uri(o.page);
+  webkit_web_view_load_uri(w->view, uri.c_str());
+  // What the window manager may offer (Motif hints); a move stays allowed so
+  // the host's own placement is never refused.
+  gtk_widget_realize(w->window);
+  if (GdkWindow* gw = gtk_widget_get_window(w->window)) {
+    unsigned functions = GDK_FUNC_MOVE;
+    if (o.resizable) functions |= GDK_FUNC_RESIZE;
+    if (o.minimizable) functions |= GDK_FUNC_MINIMIZE;
+    if (o.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+    if (o.closable) functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gw, static_cast<GdkWMFunction>(functions));
+  }
+  if (o.visible) gtk_widget_show_all(w->window);
+  if (o.visible && o.focused) gtk_window_present(win);
+  return Status::success();
+}
+
+void LinuxPlatform::Impl::destroy_main(const std::shared_ptr<OverlayWindow>& w) {
+  {
+    std::lock_guard lock(windows_mutex);
+    windows.erase(w->label);
+  }
+  g_signal_handlers_disconnect_by_data(w->content, w->signal_data);
+  g_signal_handlers_disconnect_by_data(w->view, w->signal_data);
+  g_signal_handlers_disconnect_by_data(w->window, w->signal_data);
+  webkit_user_content_manager_unregister_script_message_handler(w->content, kBridgeHandlerName);
+  gtk_widget_destroy(w->window);
+  g_object_unref(w->content);
+  // Every handler that used it is disconnected above.
+  delete static_cast<SignalData*>(w->signal_data);
+  w->signal_data = nullptr;
+  w->window = nullptr;
+  w->view = nullptr;
+}
+
+void LinuxPlatform::Impl::emit_main(const std::shared_ptr<OverlayWindow>& w, const std::string& script) {
+  if (!w->view) return;
+  webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+bool LinuxPlatform::has_window(std::string_view label) { return impl_->find(label) != nullptr; }
+
+std::vector<std::string> LinuxPlatform::window_labels() {
+  std::lock_guard lock(impl_->windows_mutex);
+  std::vector<std::string> out;
+  for (auto& [label, w] : impl_->windows) out.push_back(label);
+  return out;
+}
+
+Status LinuxPlatform::create_window(const WindowOptions& options) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] { result = impl_->create_window_main(options); });
+  return result;
+}
+
+namespace {
+
+// Runs `fn` on the window's main thread with the window, or reports it missing.
+template <class F>
+Status with_window(LinuxPlatform::Impl& im, std::string_view label, F fn) {
+  Status result = Status::failure("the event loop has stopped");
+  im.run_on_main([&] {
+    auto w = im.find(label);
+    if (!w || !w->window) {
+      result = no_window(label);
+      return;
+    }
+    fn(*w);
+    result = Status::success();
+  });
+  return result;
+}
+
+}  // namespace
+
+Status LinuxPlatform::set_position(std::string_view label, int32_t x, int32_t y) {
+  return with_window(*impl_, label, [&](OverlayWindow& w) {
+    const int s = impl_->scale_of(w);
+    gtk_window_move(GTK_WINDOW(w.window), x / s, y / s);
+  });
+}
+
+Status LinuxPlatform::set_size(std::string_view label, uint32_t width, uint32_t height) {
+  return with_window(*impl_, label, [&](OverlayWindow& w) {
+    const int s = impl_->scale_of(w);
+    const int lw = std::max(1, static_cast<int>(width) / s);
+    const int lh = std::max(1, static_cast<int>(height) / s);
+    // Not resizable: GTK sizes such a window by its size request.
+    gtk_widget_set_size_request(w.window, lw, lh);
+    gtk_window_resize(GTK_WINDOW(w.window), lw, lh);
+  });
+}
+
+Status LinuxPlatform::set_always_on_top(std::string_view label, bool on) {
+  return with_window(*impl_, label,
+                     [&](OverlayWindow& w) { gtk_window_set_keep_above(GTK_WINDOW(w.window), on); });
+}
+
+Status LinuxPlatform::set_visible_on_all_workspaces(std::string_view label, bool on) {
+  return with_window(*impl_, label, [&](OverlayWindow& w) {
+    if (on) {
+      gtk_window_stick(GTK_WINDOW(w.window));
+    } else {
+      gtk_window_unstick(GTK_WINDOW(w.window));
+    }
+  });
+}
+
+Status LinuxPlatform::set_ignore_mouse(std::string_view label, bool ignore) {
+  return with_window(*impl_, label, [&](OverlayWindow& w) {
+    w.ignore_mouse = ignore;
+    impl_->apply_input_shape(w);
+  });
+}
+
+Status LinuxPlatform::destroy_window(std::string_view label) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    if (!w) {
+      result = no_window(label);
+      return;
+    }
+    impl_->destroy_main(w);
+    result = Status::success();
+  });
+  return result;
+}
+
+Result<double> LinuxPlatform::scale_factor(std::string_view label) {
+  auto w = impl_->find(label);
+  if (!w) return Result<double>::failure(no_window(label).error);
+  std::lock_guard lock(w->geometry_mutex);
+  return Result<double>::of(w->scale);
+}
+
+Result<PhysicalPosition> LinuxPlatform::outer_position(std::string_view label) {
+  using R = Result<PhysicalPosition>;
+  auto w = impl_->find(label);
+  if (!w) return R::failure(no_window(label).error);
+  {
+    std::lock_guard lock(w->geometry_mutex);
+    if (w->position) return R::of(*w->position);
+  }
+  // Not configured yet: ask the server.
+  R result = R::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
+    if (!gw) {
+      result = R::failure("the window is not realized");
+      return;
+    }
+    // Frameless, so the outer corner is the client area's corner.
+    int x = 0, y = 0;
+    gdk_window_get_origin(gw, &x, &y);
+    const int s = impl_->scale_of(*w);
+    result = R::of(PhysicalPosition{x * s, y * s});
+  });
+  return result;
+}
+
+Status LinuxPlatform::emit_to(std::string_view label, std::string_view event, std::string_view payload_json) {
+  auto w = impl_->find(label);
+  if (!w) return no_window(label);
+  std::string script = emit_script(event, payload_json);
+  Impl* im = impl_.get();
+  if (im->on_main()) {
+    im->emit_main(w, script);
+    return Status::success();
+  }
+  if (!im->queue([im, w, script = std::move(script)] { im->emit_main(w, script); })) {
+    return Status::failure("the event loop has stopped");
+  }
+  return Status::success();
+}
+
+Status LinuxPlatform::emit_latest(std::string_view label, std::string_view event,
+                                  std::string_view payload_json) {
+  auto w = impl_->find(label);
+  if (!w) return no_window(label);
+  std::string script = emit_script(event, payload_json);
+  Impl* im = impl_.get();
+  if (im->on_main()) {
+    im->emit_main(w, script);
+    return Status::success();
+  }
+  std::string key = std::string(label) + '\n' + std::string(event);
+  // A delivery is already queued for this slot: it will carry this script.
+  if (!im->latest_scripts.put(key, std::move(script))) return Status::success();
+  if (!im->queue([im, key, label = std::string(label)] {
+        auto newest = im->latest_scripts.take(key);
+        auto window = im->find(label);
+        if (newest && window) im->emit_main(window, *newest);
+      })) {
+    (void)im->latest_scripts.take(key);  // free the slot, or it would wait for ever
+    return Status::failure("the event loop has stopped");
+  }
+  return Status::success();
+}
+
+Status LinuxPlatform::emit_all(std::string_view event, std::string_view payload_json) {
+  Status result = Status::success();
+  for (const std::string& label : window_labels()) {
+    if (Status s = emit_to(label, event, payload_json); !s.ok) result = s;
+  }
+  return result;
+}
+
+}  // namespace brindlow::linux_shell
