@@ -21,7 +21,7 @@ import { setUnitSleeping } from './units/cursor';
 import { deployOwned } from './units/deploy';
 import { UnitDom } from './units/dom';
 import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './units/drag';
-import { easeHeight, updateHover } from './units/hover';
+import { updateHover } from './units/hover';
 import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './units/input';
 import { naturalHeight, ribbonSlotX } from './units/rail';
 import { type MountOptions, projectileArt, type Unit, unitFields } from './units/record';
@@ -298,7 +298,7 @@ export function createUnitsScene(d: UnitsDeps) {
       const box = dom.hitBox(u);
       if (box) updateHover(u, box, d.idle.lastCursor, settings, dt);
       const target = u.focused ? settings.hoverH : settings.idleH;
-      if (Math.abs(easeHeight(u.curH, target, 1) - u.curH) > 0.0005) settling = true;
+      if (Math.abs(target - u.curH) > 0.0005) settling = true;
       applyScale(u);
       dom.placeBar(u);
       dom.updateBar(u);
