@@ -28,7 +28,8 @@ export interface BusEvents {
   'champion-mood': { id: ChampionId; mood?: 'sleepy' | 'neutral' };
   'roster-state': { owned: ChampionId[]; active: ChampionId; needsOnboard: boolean };
   'request-roster': undefined;
-  'unlock-champion': { id: ChampionId; first?: boolean };
+  /** `hold`: owned and saved now, seen rising when the same id comes again without it. */
+  'unlock-champion': { id: ChampionId; first?: boolean; hold?: boolean };
   'grant-xp': { champion: ChampionId; amount: number };
   'switch-champion': ChampionId;
   loot: {

@@ -9,6 +9,7 @@
 //   units      champions on the rail: mount, drag, save, the menu's requests
 //   simScene   falling targets, projectiles and effects, drawn from the simulation
 //   settings   the menu's settings reaching units, HUD, host and save
+//   menu       the Companion Menu over the scene (ui/), on the bus
 
 import { getWindowConfig, invoke, listen, type WindowRole } from './bridge';
 import { holdBusEvents } from './busInbox';
@@ -26,6 +27,7 @@ import { createSimScene, type SimScene } from './simScene';
 import { Stage } from './stage';
 import { onCursorFeed } from './units/cursor';
 import { readSave, readSettings } from './units/save';
+import { mountMenu } from './ui/main';
 import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
 import { View } from './world';
 
@@ -232,6 +234,19 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   };
   bus.on(onBusEvent);
   inbox.release(onBusEvent);
+
+  // The menu layer over the scene: it hears the start-up reports from here on.
+  const uiEl = document.getElementById('ui');
+  if (uiEl) {
+    mountMenu({
+      el: uiEl,
+      bus,
+      setRegion: regions.setRegion,
+      setRegionFromEl: regions.setRegionFromEl,
+      listenHost: (event, fn) => listen(event, () => fn()),
+      onDevReset: game.onDevReset,
+    });
+  }
   settingsPart.start();
 
   void units.deploy();

@@ -82,6 +82,8 @@ export function createUnitsScene(d: UnitsDeps) {
   const units: Unit[] = d.list ?? [];
   /** The owned champions, in roster order, then in unlock order. */
   const owned: ChampionId[] = ownedAtStartup(d.snapshot, CHAMPION_IDS);
+  /** Paid for during a summon's drumroll, not yet on the rail. */
+  const held = new Set<ChampionId>();
   const writer = createSaveWriter({ snapshot: d.snapshot, isHome });
   // Units between grab and release keep their region at the whole window.
   const dragging = new Set<Unit>();
@@ -375,6 +377,7 @@ export function createUnitsScene(d: UnitsDeps) {
   function onUnlock(detail: unknown): void {
     void unlockChampion(detail, {
       owned,
+      held,
       mountUnit: (id) => mountUnit(id),
       findUnit: (id) => findUnit(id),
       placeUnplacedOnRibbon,

@@ -1,7 +1,57 @@
-// The menu layer's entry: mounts onto #ui over the scene. The menu itself
-// replaces the empty root when it arrives.
+// The menu layer: the store's hydration, then the Vue root on #ui over the
+// scene. It talks to the scene only over the bus.
 
-import { createApp, h } from 'vue';
+import { createApp } from 'vue';
+import App from './App.vue';
+import type { CompanionBus } from '../companionBus';
+import { type MenuContext, MENU } from './context';
+import { createAccount, store } from './store';
 
-const root = document.getElementById('ui');
-if (root) createApp({ render: () => h('div', { class: 'cm-root' }) }).mount(root);
+export interface MenuDeps {
+  el: Element;
+  bus: CompanionBus;
+  setRegion: MenuContext['setRegion'];
+  setRegionFromEl: MenuContext['setRegionFromEl'];
+  listenHost: MenuContext['listenHost'];
+  /** Registers a writer that a confirmed developer reset stops for good. */
+  onDevReset(stop: () => void): void;
+  random?: () => number;
+  reload?: () => void;
+}
+
+export interface MenuLayer {
+  account: MenuContext['account'];
+  unmount(): void;
+}
+
+export function mountMenu(d: MenuDeps): MenuLayer {
+  const account = createAccount({ store });
+  account.start();
+  d.onDevReset(() => account.stop());
+
+  // Another window banked or spent: show it. A removed blob is a reset made
+  // elsewhere: this copy must not write the old economy back.
+  const onStorage = (e: StorageEvent): void => {
+    if (account.onStorage(e.key, e.newValue) === 'reset') (d.reload ?? (() => location.reload()))();
+  };
+  window.addEventListener('storage', onStorage);
+
+  const ctx: MenuContext = {
+    bus: d.bus,
+    account,
+    setRegion: d.setRegion,
+    setRegionFromEl: d.setRegionFromEl,
+    listenHost: d.listenHost,
+    random: d.random ?? Math.random,
+  };
+  const app = createApp(App);
+  app.provide(MENU, ctx);
+  app.mount(d.el);
+  return {
+    account,
+    unmount() {
+      window.removeEventListener('storage', onStorage);
+      app.unmount();
+    },
+  };
+}

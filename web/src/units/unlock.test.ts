@@ -78,6 +78,7 @@ describe('unlockChampion', () => {
     const warnings: unknown[] = [];
     const deps = {
       owned,
+      held: new Set<ChampionId>(),
       bus: b,
       mountUnit: (id: ChampionId) => (calls.push(`mount ${id}`), mount(id)),
       findUnit: () => revealUnit().u,
@@ -89,12 +90,12 @@ describe('unlockChampion', () => {
     return { b, calls, rosters, deps, warnings };
   }
 
-  it('owns, mounts, activates, places, reveals, saves and reports, in that order', async () => {
+  it('owns and saves, then mounts, activates, places, reveals, saves and reports, in that order', async () => {
     const r = rig(['archer']);
     await unlockChampion({ id: 'wizard', first: false }, r.deps);
     expect(r.deps.owned).toEqual(['archer', 'wizard']);
     expect(r.b.activeChampion).toBe('wizard');
-    expect(r.calls).toEqual(['mount wizard', 'place', 'reveal', 'save']);
+    expect(r.calls).toEqual(['save', 'mount wizard', 'place', 'reveal', 'save']);
     expect(r.rosters).toEqual([{ owned: ['archer', 'wizard'], active: 'wizard', needsOnboard: false }]);
   });
 
@@ -123,12 +124,30 @@ describe('unlockChampion', () => {
     expect(r.calls.filter((c) => c.startsWith('mount'))).toHaveLength(1);
   });
 
-  it('a failed mount keeps the champion owned and skips reveal, save and report', async () => {
+  it('a failed mount keeps the champion owned and saved, and skips reveal and report', async () => {
     const r = rig([], () => Promise.reject(new Error('base mesh GLB missing')));
     await unlockChampion({ id: 'rogue', first: true }, r.deps);
     expect(r.deps.owned).toEqual(['rogue']);
-    expect(r.calls).toEqual(['mount rogue']);
+    expect(r.calls).toEqual(['save', 'mount rogue']);
     expect(r.rosters).toEqual([]);
     expect(r.warnings).toEqual(['unlock failed']);
+  });
+
+  it('a held unlock is owned and saved at once and shown only when asked again without hold', async () => {
+    const r = rig(['archer']);
+    await unlockChampion({ id: 'mage', hold: true }, r.deps);
+    expect(r.deps.owned).toEqual(['archer', 'mage']);
+    expect(r.calls).toEqual(['save']);
+    expect(r.rosters).toEqual([]);
+    // A second held request, or a plain one for a champion that was never held, changes nothing.
+    await unlockChampion({ id: 'mage', hold: true }, r.deps);
+    await unlockChampion({ id: 'archer' }, r.deps);
+    expect(r.calls).toEqual(['save']);
+    await unlockChampion({ id: 'mage' }, r.deps);
+    expect(r.calls).toEqual(['save', 'mount mage', 'place', 'reveal', 'save']);
+    expect(r.rosters).toEqual([{ owned: ['archer', 'mage'], active: 'mage', needsOnboard: false }]);
+    // Shown once only.
+    await unlockChampion({ id: 'mage' }, r.deps);
+    expect(r.calls.filter((c) => c.startsWith('mount'))).toHaveLength(1);
   });
 });

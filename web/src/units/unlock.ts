@@ -70,6 +70,8 @@ export function startReveal(
 export interface UnlockDeps {
   /** The owned list, appended to in place. */
   owned: ChampionId[];
+  /** Owned (paid for) but not yet shown: a held unlock waits here for its reveal. */
+  held: Set<ChampionId>;
   mountUnit(id: ChampionId): Promise<unknown>;
   /** This window's unit of `id` now; a mount's own result may be stale. */
   findUnit(id: ChampionId): RevealUnit | undefined;
@@ -81,16 +83,31 @@ export interface UnlockDeps {
 }
 
 /**
- * Handles `unlock-champion`: owns the champion, deploys it and plays its reveal.
- * Missing, unknown and already owned ids are ignored. A failed mount leaves the
- * champion owned (it deploys at the next start) and skips the rest.
+ * Handles `unlock-champion`: owns the champion and saves that at once, then
+ * deploys it and plays its reveal. With `hold` the champion is owned and saved
+ * but shown only when the same id comes again without it. Missing, unknown and
+ * already shown ids are ignored. A failed mount leaves the champion owned (it
+ * deploys at the next start) and skips the rest.
  */
 export async function unlockChampion(detail: unknown, deps: UnlockDeps): Promise<void> {
-  const id = (detail as { id?: unknown } | null | undefined)?.id;
-  if (!isChampionId(id) || deps.owned.includes(id)) return;
+  const d = detail as { id?: unknown; hold?: unknown } | null | undefined;
+  const id = d?.id;
+  if (!isChampionId(id)) return;
+  const hold = d?.hold === true;
+  if (deps.owned.includes(id)) {
+    // Only a held champion is still to be shown.
+    if (hold || !deps.held.delete(id)) return;
+  } else {
+    // Owned before the load, so a repeated request during it is ignored, and
+    // saved before it, so a reload or quit meanwhile keeps what was paid for.
+    deps.owned.push(id);
+    deps.save();
+    if (hold) {
+      deps.held.add(id);
+      return;
+    }
+  }
   const b = deps.bus;
-  // Owned before the load, so a repeated request during it is ignored.
-  deps.owned.push(id);
   try {
     await deps.mountUnit(id);
   } catch (e) {

@@ -1,0 +1,18 @@
+// What the menu layer is given by the page that mounts it.
+
+import type { InjectionKey } from 'vue';
+import type { CompanionBus } from '../companionBus';
+import type { RectLike } from '../regions';
+import type { Account } from './store';
+
+export interface MenuContext {
+  bus: CompanionBus;
+  account: Account;
+  setRegion(id: string, rect: RectLike | null | undefined): void;
+  setRegionFromEl(id: string, el: Element | null | undefined): void;
+  /** Subscribes to a host event; returns the unsubscribe. */
+  listenHost(event: 'ui-open-menu' | 'ui-settings' | 'ui-deploy', fn: () => void): () => void;
+  random: () => number;
+}
+
+export const MENU: InjectionKey<MenuContext> = Symbol('menu');
