@@ -1,0 +1,319 @@
+// The Companion Menu in the real page: opening beside a champion, flipping,
+// dragging and re-anchoring with its region, both boards, the host's menu
+// events, the forced first summon and a paid summon with its reveal.
+
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launch, open, type Opened } from './browser';
+import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
+import type { StaticServer } from './server';
+
+const HOME = { label: 'main', isHome: true, neighbors: { left: null, right: 'overlay-1' } };
+const SATELLITE = { label: 'overlay-1', isHome: false, neighbors: { left: 'main', right: null } };
+const VIEW = { width: 900, height: 640 };
+const TEAM = {
+  owned: { archer: true, wizard: true },
+  pos: { archer: -3, wizard: 3.2 },
+  placed: { archer: true, wizard: true },
+};
+
+interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+let browser: Browser;
+let site: StaticServer;
+const opened: Opened[] = [];
+
+beforeAll(async () => {
+  [browser, site] = await Promise.all([launch(), serveUnitsHarness()]);
+});
+afterEach(async () => {
+  await Promise.all(opened.splice(0).map((o) => o.context.close()));
+});
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
+
+async function openWith(opts: { save?: object; account?: object; role?: object } = {}): Promise<Opened> {
+  const storage: Record<string, string> = {};
+  if (opts.save) storage['avatarPlayer.v2'] = JSON.stringify(opts.save);
+  if (opts.account) storage['brindlow.account'] = JSON.stringify(opts.account);
+  const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
+    standIn: { role: opts.role ?? HOME },
+    viewport: VIEW,
+    storage,
+  });
+  opened.push(o);
+  await until(o.page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+  await o.page.evaluate(() => document.fonts.ready.then(() => undefined));
+  return o;
+}
+
+/** The element's box once its entry animations have ended. */
+const box = (page: Page, sel: string): Promise<Box | null> =>
+  page.evaluate(async (s) => {
+    const finite = document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity);
+    await Promise.all(finite.map((a) => a.finished.catch(() => undefined)));
+    const e = document.querySelector(s);
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height };
+  }, sel);
+
+const hitBoxes = (page: Page): Promise<Box[]> =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.hit')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    }),
+  );
+
+const lastRegions = (page: Page): Promise<Box[]> =>
+  page.evaluate(
+    () =>
+      (
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as
+          { regions: Box[] } | undefined
+      )?.regions ?? [],
+  );
+
+/** Waits until the last reported region set contains `want` (to the pixel). */
+async function regionReported(page: Page, want: Box): Promise<void> {
+  await page.waitForFunction(
+    (w) => {
+      const r = (
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as
+          { regions: Box[] } | undefined
+      )?.regions;
+      return !!r?.some(
+        (g) => Math.abs(g.x - w.x) < 1 && Math.abs(g.y - w.y) < 1 && Math.abs(g.w - w.w) < 1 && Math.abs(g.h - w.h) < 1,
+      );
+    },
+    want,
+    { timeout: 45_000 },
+  );
+}
+
+const panelShown = (page: Page) => until(page, () => !!document.querySelector('.cm-panel'));
+const actions = (page: Page) =>
+  page.$$eval('.cm-action', (bs) =>
+    bs.map((b) => [
+      [b.querySelector('span')?.textContent, b.querySelector('.cm-soon')?.textContent].filter(Boolean).join(' '),
+      (b as HTMLButtonElement).disabled,
+    ]),
+  );
+
+describe('the panel', () => {
+  it('opens beside a champion, flips near the right edge, drags, and re-anchors on the next open', async () => {
+    const { page, errors } = await openWith({ save: TEAM });
+    const [archer, wizard] = await hitBoxes(page);
+    await page.mouse.click(archer!.x + archer!.w / 2, archer!.y + archer!.h / 2, { button: 'right' });
+    await panelShown(page);
+    let p = (await box(page, '.cm-panel'))!;
+    expect(p.x).toBeCloseTo(archer!.x + archer!.w + 16, 0);
+    expect(p.y + p.h).toBeCloseTo(Math.min(archer!.y + archer!.h, VIEW.height - 8), 0);
+    await regionReported(page, p);
+    expect(await page.textContent('.cm-name')).toBe('Lyriael, Sylvan Archer');
+    expect(await actions(page)).toEqual([
+      ['Weapon', false],
+      ['Omens', false],
+      ['Inventory', false],
+      ['Upgrades Soon', true],
+      ['Cosmetics Soon', true],
+    ]);
+
+    // The wizard stands near the right edge: the panel goes to its left.
+    await page.mouse.click(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2, { button: 'right' });
+    await until(page, () => document.querySelector('.cm-name')?.textContent === 'Humble Wizard');
+    p = (await box(page, '.cm-panel'))!;
+    expect(p.x + p.w).toBeCloseTo(wizard!.x - 16, 0);
+    await regionReported(page, p);
+
+    // Drag by the header; the whole window captures while the button is down.
+    const from = { x: p.x + 200, y: p.y + 30 };
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await until(page, () =>
+      window.__bridge.calls.some(
+        (c) =>
+          c.command === 'update_hit_regions' &&
+          (c.args as { regions: { w: number; h: number }[] }).regions.some((r) => r.w === 900 && r.h === 640),
+      ),
+    );
+    await page.mouse.move(from.x - 150, from.y - 100, { steps: 5 });
+    await page.mouse.up();
+    const dragged = (await box(page, '.cm-panel'))!;
+    expect(dragged.x).toBeCloseTo(p.x - 150, 0);
+    expect(dragged.y).toBeCloseTo(p.y - 100, 0);
+    await until(page, () => {
+      const r = (
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
+          regions: { w: number }[];
+        }
+      ).regions;
+      return !r.some((g) => g.w === 900);
+    });
+    await regionReported(page, dragged);
+
+    // The next open puts it beside the champion again.
+    await page.mouse.click(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2, { button: 'right' });
+    await until(page, () => {
+      const b = document.querySelector('.cm-panel')!.getBoundingClientRect();
+      return Math.abs(b.right - (document.querySelectorAll('.hit')[1]!.getBoundingClientRect().left - 16)) < 1;
+    });
+
+    // ✕ closes and clears the region.
+    await page.click('.cm-close');
+    await until(page, () => !document.querySelector('.cm-panel'));
+    const regions = await lastRegions(page);
+    expect(regions.some((r) => r.w === 340)).toBe(false);
+    expect(errors).toEqual([]);
+  });
+
+  it('a release the page never sees ends the drag at the next move', async () => {
+    const { page } = await openWith({ save: TEAM });
+    const [archer] = await hitBoxes(page);
+    await page.mouse.click(archer!.x + archer!.w / 2, archer!.y + archer!.h / 2, { button: 'right' });
+    await panelShown(page);
+    const p = (await box(page, '.cm-panel'))!;
+    await page.mouse.move(p.x + 200, p.y + 30);
+    await page.mouse.down();
+    // The button comes up outside the page: the next move arrives with no button held.
+    await page.evaluate(() =>
+      window.dispatchEvent(new MouseEvent('mousemove', { clientX: 10, clientY: 10, buttons: 0 })),
+    );
+    await until(page, () => {
+      const r = (
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
+          regions: { w: number }[];
+        }
+      ).regions;
+      return !r.some((g) => g.w === 900);
+    });
+    await page.mouse.up();
+  });
+
+  it('the host opens the team page on the home window only, on the screen it asks for', async () => {
+    const { page } = await openWith({ save: TEAM });
+    await page.evaluate(() => window.__bridge.fire('ui-open-menu', null));
+    await panelShown(page);
+    expect(await page.textContent('.cm-wordmark')).toBe('Brindlow');
+    expect(await actions(page)).toEqual([
+      ['Team', false],
+      ['Omens', false],
+      ['Unlock', false],
+      ['Deploy Soon', true],
+      ['Settings', false],
+    ]);
+    // Anchored at the ribbon.
+    const ribbon = (await box(page, '.ribbon-group'))!;
+    const p = (await box(page, '.cm-panel'))!;
+    expect(p.y + p.h).toBeCloseTo(Math.min(ribbon.y + ribbon.h, VIEW.height - 8), 0);
+    // The home icon toggles it closed.
+    await page.evaluate(() =>
+      window.__bus.emit('toggle-menu', { champion: 'archer', page: 'team', rect: { x: 10, y: 10, w: 10, h: 10 } }),
+    );
+    await until(page, () => !document.querySelector('.cm-panel'));
+    await page.evaluate(() => window.__bridge.fire('ui-deploy', null));
+    await panelShown(page);
+    expect(await page.$('.cm-actions')).not.toBeNull();
+
+    const sat = await openWith({ save: TEAM, role: SATELLITE });
+    for (const ev of ['ui-open-menu', 'ui-settings', 'ui-deploy']) {
+      await sat.page.evaluate((e) => window.__bridge.fire(e, null), ev);
+    }
+    await sat.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    expect(await sat.page.$('.cm-panel')).toBeNull();
+  });
+});
+
+describe('summoning', () => {
+  it('a fresh install: the home window onboards, the drawn champion rises, the modal never returns', async () => {
+    const { page, errors } = await openWith({ account: undefined });
+    await until(page, () => !!document.querySelector('.cm-onboard'));
+    // The modal captures the whole window.
+    await regionReported(page, { x: 0, y: 0, w: VIEW.width, h: VIEW.height });
+    expect(await page.textContent('.cm-onboard-card')).toContain(
+      'A familiar is drawn to your work. Summon to discover which Brindling has chosen you.',
+    );
+    await page.click('text=✦ Summon your familiar ✦');
+    const name = await page.textContent('.cm-onboard-name');
+    const id = await page.evaluate(
+      (n) => ({ Lyriael: 'archer', 'Crimson Mage': 'mage', 'Humble Wizard': 'wizard', 'Knife Rogue': 'rogue' })[n!],
+      name,
+    );
+    await page.click('text=Begin alongside me');
+    await until(page, () => !document.querySelector('.cm-onboard') && document.querySelectorAll('.hit').length === 1);
+    const [hit] = await hitBoxes(page);
+    await until(page, () => {
+      const r = (
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
+          regions: { w: number }[];
+        }
+      ).regions;
+      return !r.some((g) => g.w === 900);
+    });
+    expect((await lastRegions(page)).some((r) => Math.abs(r.x - hit!.x) < 1 && Math.abs(r.w - hit!.w) < 1)).toBe(true);
+    const owned = await page.evaluate(() => JSON.parse(localStorage.getItem('avatarPlayer.v2')!).owned as object);
+    expect(owned).toEqual({ [id!]: true });
+
+    await page.reload();
+    await until(page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+    await until(page, () => document.querySelectorAll('.hit').length === 1);
+    expect(await page.$('.cm-onboard')).toBeNull();
+    expect(errors).toEqual([]);
+  });
+
+  it('a satellite never onboards', async () => {
+    const { page } = await openWith({ role: SATELLITE });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    expect(await page.$('.cm-onboard')).toBeNull();
+  });
+
+  it('a summon charges 100 at once, reveals after the drumroll, and the champion rises', async () => {
+    const { page, errors } = await openWith({
+      save: TEAM,
+      account: { currencies: { shards: 250, gold: 1, essence: 2 }, account: { day: '2000-1-1' } },
+    });
+    await page.evaluate(() => window.__bridge.fire('ui-open-menu', null));
+    await panelShown(page);
+    await page.click('.cm-action[data-action="unlock"]');
+    await until(page, () => !!document.querySelector('.cm-summon'));
+    expect(await page.textContent('.cm-screen-title')).toBe('Unlock');
+    await page.click('.cm-summon');
+    await until(page, () => !!document.querySelector('.cm-drum-glyph'));
+    // Paid and owned at once: a reload now would keep both.
+    const shards = await page.evaluate(() => JSON.parse(localStorage.getItem('brindlow.account')!).currencies.shards);
+    expect(shards).toBe(150);
+    const owned = await page.evaluate(() => Object.keys(JSON.parse(localStorage.getItem('avatarPlayer.v2')!).owned));
+    expect(owned).toHaveLength(3);
+    expect(await page.$$('.hit')).toHaveLength(2);
+    await until(page, () => !!document.querySelector('.cm-reveal-banner'));
+    expect(await page.textContent('.cm-reveal-banner')).toBe('✦ New Brindling ✦');
+    await until(page, () => document.querySelectorAll('.hit').length === 3);
+    await page.click('.cm-continue');
+    await until(page, () => !!document.querySelector('.cm-summon'));
+    expect(await page.textContent('.cm-balance')).toContain('150');
+    expect(errors).toEqual([]);
+  });
+
+  it('Back during the drumroll still delivers the champion', async () => {
+    const { page } = await openWith({ save: TEAM, account: { currencies: { shards: 100 }, account: { day: '' } } });
+    await page.evaluate(() => window.__bridge.fire('ui-open-menu', null));
+    await panelShown(page);
+    await page.click('.cm-action[data-action="unlock"]');
+    await page.click('.cm-summon');
+    await until(page, () => !!document.querySelector('.cm-drum-glyph'));
+    await page.click('.cm-back');
+    await until(page, () => document.querySelectorAll('.hit').length === 3);
+    await page.click('.cm-action[data-action="unlock"]');
+    expect(await page.isDisabled('.cm-summon')).toBe(true);
+  });
+});
