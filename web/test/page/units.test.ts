@@ -73,11 +73,11 @@ const hitBoxes = (page: Page): Promise<Box[]> =>
     }),
   );
 
-// The champions' regions; the HUD's own (ribbon, eye) are the HUD test's concern.
+// The champions' regions; the HUD's own (ribbon, eye) and the menu's are other tests' concern.
 const lastRegions = (page: Page): Promise<Box[]> =>
   page.evaluate(() => {
     const r = window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1);
-    const hud = [...document.querySelectorAll('.ribbon-group, .sb-peek, .admin-bar')].map((e) =>
+    const hud = [...document.querySelectorAll('.ribbon-group, .sb-peek, .admin-bar, .cm-panel')].map((e) =>
       e.getBoundingClientRect(),
     );
     const all = (r?.args as { regions: Box[] } | undefined)?.regions ?? [];
@@ -347,7 +347,9 @@ describe('champions on the rail', () => {
     await until(o.page, () => document.querySelectorAll('.hit').length === 1);
     await expect.poll(() => o.errors.filter((e) => e.startsWith('deploy failed')).length).toBe(1);
     expect(await hitBoxes(o.page)).toHaveLength(1); // the archer; the rogue after the wizard never mounts
-    expect(await events(o.page, 'roster-state')).toEqual([]);
+    // The broken deploy reports nothing itself; the menu's request is still answered.
+    await until(o.page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+    expect((await events(o.page, 'roster-state')).length).toBe((await events(o.page, 'request-roster')).length);
   });
 
   it.each([
@@ -369,10 +371,11 @@ describe('champions on the rail', () => {
     await o.page.evaluate(() => window.__bus.emit('request-roster'));
     await o.page.evaluate(() => window.__bridge.answerConfig());
     await until(o.page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
+    // The test's request and the menu's own are both answered, with the same roster.
     const states = await events(o.page, 'roster-state');
-    expect(states.map((e) => e.detail)).toEqual([
-      { owned: ['archer', 'wizard', 'rogue'], active: 'archer', needsOnboard: false },
-    ]);
+    expect(new Set(states.map((e) => JSON.stringify(e.detail)))).toEqual(
+      new Set([JSON.stringify({ owned: ['archer', 'wizard', 'rogue'], active: 'archer', needsOnboard: false })]),
+    );
   });
 
   it('an unlock deploys the newcomer, makes it active, saves it as owned and reports the roster', async () => {

@@ -1,0 +1,219 @@
+// The Companion Menu in the real program on a two-monitor virtual desktop: the
+// forced first summon on a fresh install, the panel beside a champion with the
+// rest of the window still click-through, the tray's opens, and a paid summon
+// whose Shards survive another window's write. Screenshots of each screen go
+// to build/screenshots/menu/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
+import { Harness } from './harness.mjs';
+
+const SHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/menu');
+let desk;
+let app;
+
+async function start() {
+  const a = await Harness.start(desk);
+  await a.pageReady('main');
+  await a.pageReady('overlay-1');
+  return a;
+}
+
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  desk = await VirtualDesktop.start();
+  await desk.layout([{ w: 1024, h: 640 }, { w: 800, h: 500 }]);
+  app = await start();
+});
+
+after(async () => {
+  await app?.stop();
+  await desk?.stop();
+});
+
+const shot = (name) => desk.screenshot(resolve(SHOTS, `${name}.png`));
+
+/** Centre of the first element matching `sel` in the home window (at the desktop's origin). */
+async function centreOf(sel) {
+  return waitFor(`${sel} on main`, () => app.eval('main', `(() => {
+    const e = document.querySelector(${JSON.stringify(sel)});
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return r.width > 0 ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) } : null;
+  })()`), { timeout: 30000, interval: 200 });
+}
+
+// The overlay lets the mouse through until the host's watch loop sees the
+// pointer over a region: move, wait for the capture, then click.
+async function click(sel, button = 1) {
+  const p = await centreOf(sel);
+  await pointerMakes(p.x, p.y, 'main', false);
+  await desk.x('xdotool', ['click', String(button)]);
+}
+
+/** Entry animations over, so a screenshot shows the resting state. */
+const settled = (label = 'main') => app.eval(label, `Promise.all(document.getAnimations()
+  .filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity).map((a) => a.finished.catch(() => 0))).then(() => true)`);
+
+/** Moves the pointer and waits for the host to switch `label` to capturing (false) or click-through (true). */
+async function pointerMakes(x, y, label, ignore) {
+  // The host logs a switch only when the state changes: read the latest one.
+  await desk.x('xdotool', ['mousemove', String(x + 3), String(y + 3)]);
+  await desk.x('xdotool', ['mousemove', String(x), String(y)]);
+  const last = () => app.seen((l) => l.type === 'ignore-mouse' && l.label === label).at(-1);
+  await waitFor(`${label} ${ignore ? 'click-through' : 'capturing'} at ${x},${y}`,
+    () => last()?.ignore === ignore, { timeout: 10000 });
+}
+
+const hits = (label = 'main') => app.eval(label, `document.querySelectorAll('.hit').length`);
+const account = () => app.eval('main', `JSON.parse(localStorage.getItem('brindlow.account'))`);
+
+function gdbus(args) {
+  return new Promise((res, reject) => {
+    execFile('gdbus', [args[0], '--session', ...args.slice(1)], { env: desk.env() }, (err, stdout, stderr) =>
+      err ? reject(new Error(`${err.message}\n${stderr}`)) : res(stdout));
+  });
+}
+
+const sni = () => `org.kde.StatusNotifierItem-${app.proc.pid}-1`;
+
+async function trayActivate() {
+  await gdbus(['call', '--dest', sni(), '--object-path', '/StatusNotifierItem', '--method',
+    'org.kde.StatusNotifierItem.Activate', '0', '0']);
+}
+
+async function trayItem(label) {
+  const menuPath = (await gdbus(['call', '--dest', sni(), '--object-path', '/StatusNotifierItem', '--method',
+    'org.freedesktop.DBus.Properties.Get', 'org.kde.StatusNotifierItem', 'Menu'])).match(/objectpath '([^']+)'/)[1];
+  const layout = await gdbus(['call', '--dest', sni(), '--object-path', menuPath, '--method',
+    'com.canonical.dbusmenu.GetLayout', '--', '0', '-1', '[]']);
+  const id = new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`).exec(layout)[1];
+  await gdbus(['call', '--dest', sni(), '--object-path', menuPath, '--method', 'com.canonical.dbusmenu.Event',
+    id, 'clicked', '<0>', '0']);
+}
+
+const panelOn = (label) => app.eval(label, `!!document.querySelector('.cm-panel')`);
+
+test('a fresh install: the home monitor onboards, the drawn champion stays owned across a restart', async () => {
+  await waitFor('the onboarding card', () => app.eval('main', `!!document.querySelector('.cm-onboard-card')`),
+    { timeout: 30000, interval: 200 });
+  // The modal captures the whole home monitor; the satellite stays click-through.
+  await pointerMakes(900, 80, 'main', false);
+  await pointerMakes(1024 + 400, 250, 'overlay-1', true);
+  assert.equal(await app.eval('overlay-1', `!!document.querySelector('.cm-onboard')`), false);
+  await settled();
+  await shot('onboarding-before');
+
+  await click('.cm-gilt-btn');
+  await waitFor('the drawn champion', () => app.eval('main', `!!document.querySelector('.cm-onboard-portrait')`));
+  await settled();
+  await shot('onboarding-after');
+  await click('.cm-gilt-btn');
+  await waitFor('one champion on the rail', async () => (await hits()) === 1, { timeout: 30000, interval: 200 });
+  assert.equal(await app.eval('main', `!!document.querySelector('.cm-onboard')`), false);
+  // The input shape is the champion again: the sky passes through.
+  await pointerMakes(900, 80, 'main', true);
+  const owned = await app.eval('main', `Object.keys(JSON.parse(localStorage.getItem('avatarPlayer.v2')).owned)`);
+  assert.equal(owned.length, 1);
+
+  await app.stop();
+  app = await start();
+  await waitFor('the champion again', async () => (await hits()) === 1, { timeout: 30000, interval: 200 });
+  await app.eval('main', `new Promise((r) => setTimeout(r, 0)).then(() => true)`);
+  assert.equal(await app.eval('main', `!!document.querySelector('.cm-onboard')`), false);
+});
+
+test('a right click opens the panel beside the champion; the rest of the window stays click-through', async () => {
+  await click('.hit', 3);
+  await waitFor('the panel', () => panelOn('main'), { timeout: 10000, interval: 100 });
+  const [panel, hit] = await app.eval('main', `[document.querySelector('.cm-panel'), document.querySelector('.hit')]
+    .map((e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; })`);
+  const besideRight = Math.abs(panel.x - (hit.x + hit.w + 16)) < 1;
+  const besideLeft = Math.abs(panel.x + panel.w - (hit.x - 16)) < 1;
+  assert.ok(besideRight || besideLeft, `beside the champion: ${JSON.stringify({ panel, hit })}`);
+  await pointerMakes(Math.round(panel.x + 40), Math.round(panel.y + 40), 'main', false);
+  const sky = besideRight ? Math.round(panel.x + panel.w + 40) : Math.round(panel.x - 40);
+  await pointerMakes(Math.min(1000, Math.max(10, sky)), 60, 'main', true);
+  await settled();
+  await shot('board-character');
+  await click('.cm-close');
+  await waitFor('closed', async () => !(await panelOn('main')));
+});
+
+test("the tray's Activate and Settings open the panel on the home window only", async () => {
+  await trayActivate();
+  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-brandhead')`),
+    { timeout: 10000, interval: 100 });
+  assert.equal(await panelOn('overlay-1'), false);
+  await settled();
+  await shot('board-team');
+  await click('.cm-close');
+  await waitFor('closed', async () => !(await panelOn('main')));
+  await trayItem('Settings');
+  await waitFor('the panel again', () => panelOn('main'), { timeout: 10000, interval: 100 });
+  assert.equal(await panelOn('overlay-1'), false);
+  await click('.cm-close');
+});
+
+test('a paid summon adds a champion after the drumroll; a Shards change from the satellite survives it', async () => {
+  // Another window banks Shards: the blob is read, changed and written back,
+  // and the home window's copy follows.
+  const bank = (n) => app.eval('overlay-1', `(() => {
+    const b = JSON.parse(localStorage.getItem('brindlow.account'));
+    b.currencies.shards += ${n};
+    localStorage.setItem('brindlow.account', JSON.stringify(b));
+    return b.currencies.shards;
+  })()`);
+  const base = (await account()).currencies.shards;
+  await bank(250 - base);
+  await trayActivate();
+  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-brandhead')`),
+    { timeout: 10000, interval: 100 });
+  await click('.cm-action[data-action="unlock"]');
+  await waitFor('250 Shards shown', () => app.eval('main', `document.querySelector('.cm-balance b')?.textContent === '250'`),
+    { timeout: 10000, interval: 100 });
+  await settled();
+  await shot('unlock');
+  await click('.cm-summon');
+  await waitFor('the drumroll', () => app.eval('main', `!!document.querySelector('.cm-drum-glyph')`));
+  assert.equal((await account()).currencies.shards, 150);
+  await bank(37);
+  await shot('unlock-drumroll');
+  await waitFor('the reveal', () => app.eval('main', `!!document.querySelector('.cm-reveal-banner')`), { timeout: 10000 });
+  await waitFor('a second champion', async () => (await hits()) === 2, { timeout: 30000, interval: 200 });
+  await settled();
+  await shot('unlock-reveal');
+  await click('.cm-continue');
+  await waitFor('the home view follows', () => app.eval('main', `document.querySelector('.cm-balance b')?.textContent === '187'`),
+    { timeout: 10000, interval: 100 });
+  // A write from the home window keeps the satellite's Shards.
+  await app.eval('main', `(window.dispatchEvent(new Event('beforeunload')), true)`);
+  assert.equal((await account()).currencies.shards, 187);
+  await click('.cm-close');
+});
+
+test('the panel flips to the left of a champion near the right edge', async () => {
+  // Seat a champion at the right edge by dragging it there.
+  const p = await centreOf('.hit');
+  await pointerMakes(p.x, p.y, 'main', false);
+  await desk.x('xdotool', ['mousedown', '1']);
+  for (let x = p.x; x < 990; x += 40) await desk.x('xdotool', ['mousemove', String(x), String(p.y)]);
+  await desk.x('xdotool', ['mousemove', '990', String(p.y), 'mouseup', '1']);
+  const right = await waitFor('a champion at the right edge', () => app.eval('main', `(() => {
+    const rs = [...document.querySelectorAll('.hit')].map((e) => e.getBoundingClientRect());
+    const r = rs.find((b) => b.right > 900);
+    return r ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), left: r.left } : null;
+  })()`), { timeout: 15000, interval: 200 });
+  await pointerMakes(right.x, right.y, 'main', false);
+  await desk.x('xdotool', ['click', '3']);
+  await waitFor('the panel', () => panelOn('main'), { timeout: 10000, interval: 100 });
+  const panel = await app.eval('main', `(() => { const r = document.querySelector('.cm-panel').getBoundingClientRect(); return { right: r.right }; })()`);
+  assert.ok(panel.right <= right.left, `on the left: ${JSON.stringify({ panel, right })}`);
+  await settled();
+  await shot('panel-flipped');
+  await click('.cm-close');
+});
