@@ -84,9 +84,10 @@ void LinuxPlatform::Impl::setup_web_context() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
-  // No accelerated compositing: with software GL it costs about as much CPU
-  // and some 140 MB more, and the pages draw into one canvas anyway.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Accelerated compositing, though it costs memory: without it each repaint of
+  // a translucent area is blended over the last one, so shades and pills
+  // darken until they hide the desktop.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
   const char* allow[] = {"brindlow://app/*", nullptr};
