@@ -35,7 +35,17 @@ after(async () => {
   await desk?.stop();
 });
 
-const shot = (name) => desk.screenshot(resolve(SHOTS, `${name}.png`));
+// The overlay's first composited frame can come a while after the page has
+// laid out: take the picture once the desktop's grey is covered at the menu.
+const shot = async (name) => {
+  const at = await centreOf('.cm-onboard-card, .cm-panel');
+  return waitFor(`a drawn ${name}`, async () => {
+    const file = resolve(SHOTS, `${name}.png`);
+    await desk.screenshot(file);
+    const px = await desk.x('convert', [file, '-format', `%[pixel:p{${at.x},${at.y}}]`, 'info:']);
+    return !/gray\(128\)|srgb\(128,128,128\)/.test(px);
+  }, { timeout: 20000, interval: 300 });
+};
 
 /** Centre of the first element matching `sel` in the home window (at the desktop's origin). */
 async function centreOf(sel) {
@@ -130,6 +140,7 @@ test('a fresh install: the home monitor onboards, the drawn champion stays owned
 test('a right click opens the panel beside the champion; the rest of the window stays click-through', async () => {
   await click('.hit', 3);
   await waitFor('the panel', () => panelOn('main'), { timeout: 10000, interval: 100 });
+  await settled();
   const [panel, hit] = await app.eval('main', `[document.querySelector('.cm-panel'), document.querySelector('.hit')]
     .map((e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; })`);
   const besideRight = Math.abs(panel.x - (hit.x + hit.w + 16)) < 1;
@@ -157,6 +168,7 @@ test("the tray's Activate and Settings open the panel on the home window only", 
   await waitFor('the panel again', () => panelOn('main'), { timeout: 10000, interval: 100 });
   assert.equal(await panelOn('overlay-1'), false);
   await click('.cm-close');
+  await waitFor('closed', async () => !(await panelOn('main')));
 });
 
 test('a paid summon adds a champion after the drumroll; a Shards change from the satellite survives it', async () => {
@@ -194,6 +206,7 @@ test('a paid summon adds a champion after the drumroll; a Shards change from the
   await app.eval('main', `(window.dispatchEvent(new Event('beforeunload')), true)`);
   assert.equal((await account()).currencies.shards, 187);
   await click('.cm-close');
+  await waitFor('closed', async () => !(await panelOn('main')));
 });
 
 test('the panel flips to the left of a champion near the right edge', async () => {
@@ -208,9 +221,13 @@ test('the panel flips to the left of a champion near the right edge', async () =
     const r = rs.find((b) => b.right > 900);
     return r ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), left: r.left } : null;
   })()`), { timeout: 15000, interval: 200 });
-  await pointerMakes(right.x, right.y, 'main', false);
-  await desk.x('xdotool', ['click', '3']);
-  await waitFor('the panel', () => panelOn('main'), { timeout: 10000, interval: 100 });
+  // Right after a drop the champion may still be settling: click until the panel answers.
+  await waitFor('the panel', async () => {
+    if (await panelOn('main')) return true;
+    await pointerMakes(right.x, right.y, 'main', false);
+    await desk.x('xdotool', ['click', '3']);
+    return false;
+  }, { timeout: 15000, interval: 500 });
   const panel = await app.eval('main', `(() => { const r = document.querySelector('.cm-panel').getBoundingClientRect(); return { right: r.right }; })()`);
   assert.ok(panel.right <= right.left, `on the left: ${JSON.stringify({ panel, right })}`);
   await settled();
