@@ -98,6 +98,26 @@ test('without a compositor the desktop shows everywhere but around the champions
   assert.ok(home !== 'whole' && home.w < 800, `main is cut down: ${JSON.stringify(home)}`);
 });
 
+test('a champion dragged out over the desktop still follows the mouse', async () => {
+  const box = async () => (await app.eval('main', `[...document.querySelectorAll('.hit')].map((el) => {
+    const r = el.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height };
+  })`))[0];
+  const b = await box();
+  const x = Math.round(b.x + b.w / 2);
+  const y = Math.round(b.y + b.h / 2);
+  const from = app.mark();
+  await desk.x('xdotool', ['mousemove', String(x), String(y)]);
+  await app.expectLine('capture over the champion', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === false, { from });
+  await desk.x('xdotool', ['mousedown', '1']);
+  // Out over the sky, where the window shows nothing and the pointer's grab alone keeps the drag.
+  for (let step = 1; step <= 10; step++) {
+    await desk.x('xdotool', ['mousemove', String(x - step * 15), String(y - step * 12)]);
+  }
+  await desk.x('xdotool', ['mouseup', '1']);
+  await waitFor('the champion to have moved with the mouse', async () => (await box()).x < b.x - 100);
+});
+
 test('a compositor started and stopped while running switches every overlay, and the pages go on', async () => {
   await app.eval('main', '(window.e2eKept = 42, true)');
 
