@@ -8,6 +8,7 @@
 #include "host/bridge.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
+#include "host/visible_shapes.h"
 #include "host/watch_loop.h"
 
 namespace brindlow {
@@ -57,6 +58,7 @@ ShellConfig shell_config(AssetProvider assets) {
 
 Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon) {
   rebuild_overlays(host);
+  if (host.shapes) host.shapes->set_composited(host.platform.composited());
   // The tray keeps addressing this label for the rest of the run.
   const std::string home = host.state.home_label.get();
   (void)register_hide_hotkey(host, kDefaultHideAccelerator);
@@ -78,11 +80,16 @@ ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaIma
   hooks.setup = [&host, &watch, icon] { return setup_host(host, watch, icon); };
   // Before the shell tears down, so no tick reaches into a dying shell.
   hooks.stopped = [&watch] { watch.stop(); };
+  hooks.compositing_changed = [&host](bool composited) {
+    if (host.shapes) host.shapes->set_composited(composited);
+  };
   return hooks;
 }
 
 int run_host(Platform& platform, AssetProvider assets) {
   Host host(platform);
+  VisibleShapes shapes(host);
+  host.shapes = &shapes;
   WatchLoop watch(host);
   ShellConfig config = shell_config(std::move(assets));
   ShellHooks hooks = shell_hooks(host, watch, config.default_icon);

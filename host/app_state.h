@@ -104,6 +104,8 @@ struct AppState {
   Guarded<std::set<std::string, std::less<>>> fresh_pages{{}};
 };
 
+class VisibleShapes;
+
 // Everything the handlers reach: the shell and the shared state.
 struct Host {
   explicit Host(Platform& p) : platform(p) {}
@@ -112,6 +114,9 @@ struct Host {
   // Bumped after every rebuild has reset the windows to click-through, so the
   // watch loop knows its pass-through cache is stale.
   std::atomic<uint64_t> overlay_generation{0};
+  // The overlays' visible shapes without a compositor; none in tests that do
+  // not need them. Set before the shell starts.
+  VisibleShapes* shapes = nullptr;
 };
 
 }  // namespace brindlow

@@ -9,6 +9,7 @@
 #include "host/handoff.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
+#include "host/visible_shapes.h"
 
 namespace brindlow {
 
@@ -160,6 +161,7 @@ Json encode_role(const WindowRole& role) {
 
 void store_regions(const Call& call, std::vector<HitRect> rects) {
   call.host.state.hit_regions.update([&](auto& regions) { regions[call.caller] = std::move(rects); });
+  if (call.host.shapes) call.host.shapes->regions_changed(call.caller);
 }
 
 Json update_hit_regions(const Call& call) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "host/events.h"
+#include "host/visible_shapes.h"
 
 namespace brindlow {
 
@@ -176,6 +177,7 @@ void rebuild_overlays(Host& host) {
   host.state.built_layout.set(std::move(layout));
   // Every overlay now ignores the mouse; tell the watch loop its cache is stale.
   host.overlay_generation.fetch_add(1, std::memory_order_release);
+  if (host.shapes) host.shapes->layout_changed();
 
   emit_all(p, event::kReconfigure, payload::none());
 }

@@ -3,6 +3,7 @@
 // No toolkit type may appear here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +44,24 @@ struct Monitor {
 struct PhysicalPosition {
   int32_t x = 0;
   int32_t y = 0;
+};
+
+// A rectangle of one window, in its physical pixels from its top-left corner.
+struct PixelRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t w = 0;
+  int32_t h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// What a window shows, coarsely: the mean alpha of each `cell` x `cell` block
+// of its physical pixels, row-major, `cols` x `rows` values.
+struct AlphaGrid {
+  uint32_t cell = 1;
+  uint32_t cols = 0;
+  uint32_t rows = 0;
+  std::vector<uint8_t> alpha;
 };
 
 struct CursorPosition {
@@ -158,6 +177,8 @@ struct ShellHooks {
   // task still queued has been destroyed unrun, before the shell tears its
   // windows down: threads that call into the shell end here.
   std::function<void()> stopped;
+  // Runs on the event-loop thread when a compositing manager starts or stops.
+  std::function<void(bool composited)> compositing_changed;
 };
 
 // Every method may be called from any thread unless it says otherwise; a
@@ -176,6 +197,8 @@ class Platform {
   // loop will not run (refused, or still queued when the loop stops) is
   // destroyed unrun, so whatever it owns can tell its waiter.
   virtual Status post(std::function<void()> task) = 0;
+  // Like `post`, run no sooner than `delay` from now.
+  virtual Status post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
   // Windows, by label.
   virtual bool has_window(std::string_view label) = 0;
@@ -190,6 +213,17 @@ class Platform {
   virtual Status destroy_window(std::string_view label) = 0;
   virtual Result<double> scale_factor(std::string_view label) = 0;
   virtual Result<PhysicalPosition> outer_position(std::string_view label) = 0;
+
+  // Whether a compositing manager runs: without one a transparent window
+  // shows black wherever it is transparent.
+  virtual bool composited() = 0;
+  // Limits what a window shows (its bounding shape) to `rects`; none shows
+  // all of it. Event-loop thread only.
+  virtual Status set_visible_shape(std::string_view label,
+                                   const std::optional<std::vector<PixelRect>>& rects) = 0;
+  // The alpha of what the window's page has drawn, in blocks of `cell`
+  // physical pixels. Event-loop thread only.
+  virtual Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) = 0;
 
   // Monitors, as seen from a window.
   virtual Result<std::vector<Monitor>> available_monitors(std::string_view label) = 0;

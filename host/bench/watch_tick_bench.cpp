@@ -16,6 +16,14 @@ class NoopPlatform final : public Platform {
   void request_exit(int) override {}
   bool on_event_loop_thread() const override { return true; }
   Status post(std::function<void()>) override { return {}; }
+  Status post_after(std::chrono::milliseconds, std::function<void()>) override { return {}; }
+  bool composited() override { return true; }
+  Status set_visible_shape(std::string_view, const std::optional<std::vector<PixelRect>>&) override {
+    return {};
+  }
+  Result<AlphaGrid> sample_alpha(std::string_view, uint32_t) override {
+    return Result<AlphaGrid>::failure("none");
+  }
   bool has_window(std::string_view) override { return true; }
   std::vector<std::string> window_labels() override { return {}; }
   Status create_window(const WindowOptions&) override { return {}; }

@@ -71,6 +71,18 @@ void FakePlatform::fail_post(bool fail) {
   std::lock_guard lock(mutex_);
   fail_post_ = fail;
 }
+void FakePlatform::set_composited(bool on) {
+  std::lock_guard lock(mutex_);
+  composited_ = on;
+}
+void FakePlatform::set_alpha(const std::string& label, std::optional<AlphaGrid> grid) {
+  std::lock_guard lock(mutex_);
+  if (grid) {
+    alpha_[label] = std::move(*grid);
+  } else {
+    alpha_.erase(label);
+  }
+}
 void FakePlatform::set_script(std::function<void(FakePlatform&)> script) {
   std::lock_guard lock(mutex_);
   script_ = std::move(script);
@@ -110,6 +122,31 @@ void FakePlatform::drop_posted() {
     std::lock_guard lock(mutex_);
     dropped.swap(tasks_);
   }
+}
+
+std::size_t FakePlatform::run_delayed() {
+  std::deque<std::function<void()>> due;
+  {
+    std::lock_guard lock(mutex_);
+    due.swap(delayed_);
+  }
+  for (auto& task : due) task();
+  return due.size();
+}
+
+std::size_t FakePlatform::pending_delayed() const {
+  std::lock_guard lock(mutex_);
+  return delayed_.size();
+}
+
+void FakePlatform::change_compositing(bool on) {
+  std::function<void(bool)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    composited_ = on;
+    hook = hooks_.compositing_changed;
+  }
+  if (hook) hook(on);
 }
 
 void FakePlatform::press_shortcut(const Shortcut& s, ShortcutState state) {
@@ -268,6 +305,45 @@ Status FakePlatform::post(std::function<void()> task) {
   }
   cv_.notify_all();
   return Status::success();
+}
+
+Status FakePlatform::post_after(std::chrono::milliseconds, std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (fail_post_) return Status::failure("post refused");
+  if (stopped_) return Status::failure("the event loop has stopped");
+  delayed_.push_back(std::move(task));
+  return Status::success();
+}
+
+bool FakePlatform::composited() {
+  std::lock_guard lock(mutex_);
+  return composited_;
+}
+
+Status FakePlatform::set_visible_shape(std::string_view label,
+                                       const std::optional<std::vector<PixelRect>>& rects) {
+  std::lock_guard lock(mutex_);
+  if (!find(label)) return Status::failure("no such window");
+  shape_calls_.push_back({std::string(label), rects});
+  return Status::success();
+}
+
+Result<AlphaGrid> FakePlatform::sample_alpha(std::string_view label, uint32_t) {
+  std::lock_guard lock(mutex_);
+  if (!find(label)) return Result<AlphaGrid>::failure("no such window");
+  auto it = alpha_.find(label);
+  if (it == alpha_.end()) return Result<AlphaGrid>::failure("nothing drawn yet");
+  return Result<AlphaGrid>::of(it->second);
+}
+
+std::vector<FakePlatform::ShapeCall> FakePlatform::shape_calls() const {
+  std::lock_guard lock(mutex_);
+  return shape_calls_;
+}
+
+void FakePlatform::clear_shape_calls() {
+  std::lock_guard lock(mutex_);
+  shape_calls_.clear();
 }
 
 FakePlatform::Window* FakePlatform::find(std::string_view label) {

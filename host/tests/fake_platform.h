@@ -33,6 +33,12 @@ class FakePlatform : public Platform {
     std::string payload;
     bool operator==(const Emitted&) const = default;
   };
+  // A visible shape set on a window; none means the whole window.
+  struct ShapeCall {
+    std::string label;
+    std::optional<std::vector<PixelRect>> rects;
+    bool operator==(const ShapeCall&) const = default;
+  };
   struct IgnoreSwitch {
     std::string label;
     bool ignore;
@@ -58,6 +64,9 @@ class FakePlatform : public Platform {
   void refuse_shortcut(const std::string& code, std::string error);
   void fail_tray(std::string error);
   void fail_post(bool fail);
+  void set_composited(bool on);
+  // What `sample_alpha` answers for the label; none makes it fail.
+  void set_alpha(const std::string& label, std::optional<AlphaGrid> grid);
   // Runs on the loop thread right after setup succeeds, inside `run`.
   void set_script(std::function<void(FakePlatform&)> script);
   // `run` does not create the configured window.
@@ -71,6 +80,12 @@ class FakePlatform : public Platform {
   std::size_t pending_tasks() const;
   // Destroys the queued tasks unrun, as a loop that has stopped would.
   void drop_posted();
+  // Runs the tasks `post_after` holds, as if their delay had passed; tasks
+  // they queue wait for the next call. Returns how many ran.
+  std::size_t run_delayed();
+  std::size_t pending_delayed() const;
+  // Calls the shell hook as the real loop does when a compositor comes or goes.
+  void change_compositing(bool on);
   void press_shortcut(const Shortcut& s, ShortcutState state);
   void click_tray_item(const std::string& id);
   void tray_icon_event(const TrayIconEvent& e);
@@ -81,6 +96,8 @@ class FakePlatform : public Platform {
   std::vector<Emitted> emitted(std::string_view event) const;
   void clear_log();
   std::vector<IgnoreSwitch> ignore_switches() const;
+  std::vector<ShapeCall> shape_calls() const;
+  void clear_shape_calls();
   std::optional<Window> window(const std::string& label) const;
   std::vector<std::string> destroyed() const;
   std::vector<Shortcut> registered_shortcuts() const;
@@ -96,6 +113,7 @@ class FakePlatform : public Platform {
   void request_exit(int code) override;
   bool on_event_loop_thread() const override;
   Status post(std::function<void()> task) override;
+  Status post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
   Status create_window(const WindowOptions& options) override;
@@ -107,6 +125,10 @@ class FakePlatform : public Platform {
   Status destroy_window(std::string_view label) override;
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;
+  bool composited() override;
+  Status set_visible_shape(std::string_view label,
+                           const std::optional<std::vector<PixelRect>>& rects) override;
+  Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) override;
   Result<std::vector<Monitor>> available_monitors(std::string_view label) override;
   Result<std::optional<Monitor>> primary_monitor(std::string_view label) override;
   Result<std::optional<Monitor>> current_monitor(std::string_view label) override;
@@ -145,6 +167,10 @@ class FakePlatform : public Platform {
   bool create_main_ = true;
   std::thread::id loop_thread_;
   std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()>> delayed_;
+  bool composited_ = true;
+  std::map<std::string, AlphaGrid, std::less<>> alpha_;
+  std::vector<ShapeCall> shape_calls_;
   std::vector<Emitted> emitted_;
   std::vector<IgnoreSwitch> switches_;
   std::vector<std::string> destroyed_;

@@ -69,7 +69,7 @@ export class VirtualDesktop {
     d.spawn('Xorg', [d.display, '-noreset', '-nolisten', 'tcp', '-config', join(d.dir, 'xorg.conf'),
       '-configdir', d.dir, '-logfile', join(d.dir, 'xorg.log')]);
     await waitFor('Xorg', async () => (await d.x('xdpyinfo'), true));
-    if (compositor) d.spawn('xcompmgr', ['-n']);
+    if (compositor) d.startCompositor();
     if (dbus) {
       const bus = d.spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdout: 'pipe' });
       d.busAddress = await new Promise((resolve, reject) => {
@@ -85,6 +85,24 @@ export class VirtualDesktop {
     d.home = join(d.dir, 'home');
     for (const sub of ['.local/share', '.config', '.cache']) mkdirSync(join(d.home, sub), { recursive: true });
     return d;
+  }
+
+  // The compositing manager, started or stopped while programs run.
+  startCompositor() {
+    if (!this.compositor) this.compositor = this.spawn('xcompmgr', ['-n']);
+    return this.compositor;
+  }
+
+  async stopCompositor() {
+    const p = this.compositor;
+    if (!p) return;
+    this.compositor = null;
+    this.procs = this.procs.filter((q) => q !== p);
+    if (p.exitCode === null && p.signalCode === null) {
+      const gone = new Promise((r) => p.once('exit', r));
+      p.kill('SIGTERM');
+      await gone;
+    }
   }
 
   spawn(cmd, args, { stdout = 'ignore', env = {} } = {}) {

@@ -7,6 +7,7 @@
 #include <glib-unix.h>
 #undef Status  // Xlib's macro; ours is brindlow::Status
 
+#include <algorithm>
 #include <csignal>
 
 #include "host/platform/linux/platform_impl.h"
@@ -153,6 +154,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   }
 
   im.setup_web_context();
+  im.watch_compositor();
   im.hotkeys = std::make_unique<X11Hotkeys>(display);
   im.commands.start([&im](CommandWorker::Job& job) { im.serve_command(job); });
   im.loop = g_main_loop_new(nullptr, FALSE);
@@ -181,6 +183,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   if (im.hooks.stopped) im.hooks.stopped();
   im.commands.stop();
 
+  im.unwatch_compositor();
   im.tray.reset();
   im.hotkeys.reset();
   {
@@ -223,6 +226,24 @@ bool LinuxPlatform::on_event_loop_thread() const { return impl_->on_main(); }
 
 Status LinuxPlatform::post(std::function<void()> task) {
   if (!impl_->queue(std::move(task))) return Status::failure("the event loop has stopped or is overloaded");
+  return Status::success();
+}
+
+Status LinuxPlatform::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (impl_->stopped) return Status::failure("the event loop has stopped");
+  struct Pending {
+    Impl* im;
+    std::function<void()> task;
+  };
+  // When due it joins the ordinary queue, which refuses it once the loop has stopped.
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<int64_t>(0, delay.count())),
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Pending*>(data);
+        (void)pending->im->queue(std::move(pending->task));
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{impl_.get(), std::move(task)}, [](gpointer data) { delete static_cast<Pending*>(data); });
   return Status::success();
 }
 

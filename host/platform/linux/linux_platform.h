@@ -21,6 +21,7 @@ class LinuxPlatform final : public Platform {
   void request_exit(int code) override;
   bool on_event_loop_thread() const override;
   Status post(std::function<void()> task) override;
+  Status post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
@@ -33,6 +34,11 @@ class LinuxPlatform final : public Platform {
   Status destroy_window(std::string_view label) override;
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;
+
+  bool composited() override;
+  Status set_visible_shape(std::string_view label,
+                           const std::optional<std::vector<PixelRect>>& rects) override;
+  Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) override;
 
   Result<std::vector<Monitor>> available_monitors(std::string_view label) override;
   Result<std::optional<Monitor>> primary_monitor(std::string_view label) override;

@@ -106,6 +106,9 @@ struct LinuxPlatform::Impl {
   std::mutex pointer_mutex;
   struct _XDisplay* pointer_display = nullptr;
 
+  // Whether a compositing manager runs, as GDK last reported it.
+  std::atomic<bool> composited{true};
+
   std::unique_ptr<X11Hotkeys> hotkeys;
   std::unique_ptr<SniTray> tray;
   CommandWorker commands;
@@ -123,6 +126,9 @@ struct LinuxPlatform::Impl {
   std::shared_ptr<OverlayWindow> find(std::string_view label);
   int scale_of(const OverlayWindow& w) const;
   void apply_input_shape(OverlayWindow& w);
+  // Main thread: follow the compositing manager from start to shutdown.
+  void watch_compositor();
+  void unwatch_compositor();
 
   void setup_web_context();
   Status create_window_main(const WindowOptions& options);

@@ -71,6 +71,10 @@ class TapPlatform final : public Platform {
       print({{"type", "close-requested"}, {"label", label}});
       if (close) close(label);
     };
+    tapped.compositing_changed = [changed = hooks.compositing_changed](bool composited) {
+      print({{"type", "compositing"}, {"composited", composited}});
+      if (changed) changed(composited);
+    };
     tapped.setup = [this, setup = hooks.setup]() {
       Status s = setup ? setup() : Status::success();
       if (s.ok) {
@@ -87,6 +91,9 @@ class TapPlatform final : public Platform {
   void request_exit(int code) override { inner_.request_exit(code); }
   bool on_event_loop_thread() const override { return inner_.on_event_loop_thread(); }
   Status post(std::function<void()> task) override { return inner_.post(std::move(task)); }
+  Status post_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    return inner_.post_after(delay, std::move(task));
+  }
   bool has_window(std::string_view label) override { return inner_.has_window(label); }
   std::vector<std::string> window_labels() override { return inner_.window_labels(); }
   Status create_window(const WindowOptions& options) override { return inner_.create_window(options); }
@@ -113,6 +120,15 @@ class TapPlatform final : public Platform {
   Result<double> scale_factor(std::string_view label) override { return inner_.scale_factor(label); }
   Result<PhysicalPosition> outer_position(std::string_view label) override {
     return inner_.outer_position(label);
+  }
+  bool composited() override { return inner_.composited(); }
+  Status set_visible_shape(std::string_view label,
+                           const std::optional<std::vector<PixelRect>>& rects) override {
+    print({{"type", "shape"}, {"label", label}, {"whole", !rects}, {"rects", rects ? rects->size() : 0}});
+    return inner_.set_visible_shape(label, rects);
+  }
+  Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) override {
+    return inner_.sample_alpha(label, cell);
   }
   Result<std::vector<Monitor>> available_monitors(std::string_view label) override {
     return inner_.available_monitors(label);

@@ -1,0 +1,99 @@
+// A window's bounding shape (what of it the X server shows) and a coarse
+// reading of what its page has drawn, for desktops without a compositor.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/platform/linux/platform_impl.h"
+
+namespace brindlow::linux_shell {
+
+Status LinuxPlatform::set_visible_shape(std::string_view label,
+                                        const std::optional<std::vector<PixelRect>>& rects) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    if (!w || !w->window) {
+      result = no_window(label);
+      return;
+    }
+    if (!rects) {
+      gtk_widget_shape_combine_region(w->window, nullptr);
+      result = Status::success();
+      return;
+    }
+    // GTK counts in its own (logical) pixels: round outwards.
+    const double s = impl_->scale_of(*w);
+    cairo_region_t* region = cairo_region_create();
+    for (const PixelRect& r : *rects) {
+      const int x0 = static_cast<int>(std::floor(r.x / s));
+      const int y0 = static_cast<int>(std::floor(r.y / s));
+      const int x1 = static_cast<int>(std::ceil((static_cast<double>(r.x) + r.w) / s));
+      const int y1 = static_cast<int>(std::ceil((static_cast<double>(r.y) + r.h) / s));
+      if (x1 <= x0 || y1 <= y0) continue;
+      const cairo_rectangle_int_t rect{x0, y0, x1 - x0, y1 - y0};
+      cairo_region_union_rectangle(region, &rect);
+    }
+    gtk_widget_shape_combine_region(w->window, region);
+    cairo_region_destroy(region);
+    result = Status::success();
+  });
+  return result;
+}
+
+// The web view paints its last frame into a small surface, scaled down so
+// each pixel there is one block's mean: a millisecond or two for a monitor.
+Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t cell) {
+  using R = Result<AlphaGrid>;
+  R result = R::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    if (!w || !w->view || cell == 0) {
+      result = R::failure(no_window(label).error);
+      return;
+    }
+    GtkWidget* view = GTK_WIDGET(w->view);
+    if (!gtk_widget_get_realized(view)) {
+      result = R::failure("the window is not realized");
+      return;
+    }
+    const int s = impl_->scale_of(*w);
+    const int width = gtk_widget_get_allocated_width(view) * s;
+    const int height = gtk_widget_get_allocated_height(view) * s;
+    if (width <= 0 || height <= 0) {
+      result = R::failure("the window has no size yet");
+      return;
+    }
+    AlphaGrid grid;
+    grid.cell = cell;
+    grid.cols = static_cast<uint32_t>((width + static_cast<int>(cell) - 1) / static_cast<int>(cell));
+    grid.rows = static_cast<uint32_t>((height + static_cast<int>(cell) - 1) / static_cast<int>(cell));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(grid.cols),
+                                                          static_cast<int>(grid.rows));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      result = R::failure("cannot make a surface to sample into");
+      return;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, static_cast<double>(s) / cell, static_cast<double>(s) / cell);
+    gtk_widget_draw(view, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    grid.alpha.resize(std::size_t{grid.cols} * grid.rows);
+    for (uint32_t row = 0; row < grid.rows; ++row) {
+      const auto* line = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
+      for (uint32_t col = 0; col < grid.cols; ++col) {
+        grid.alpha[std::size_t{row} * grid.cols + col] = static_cast<uint8_t>(line[col] >> 24);
+      }
+    }
+    cairo_surface_destroy(surface);
+    result = R::of(std::move(grid));
+  });
+  return result;
+}
+
+}  // namespace brindlow::linux_shell

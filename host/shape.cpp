@@ -1,0 +1,136 @@
+#include "host/shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brindlow {
+
+namespace {
+
+struct Span {
+  int64_t x0;
+  int64_t y0;
+  int64_t x1;
+  int64_t y1;
+};
+
+// Half-open x-intervals, sorted.
+using Row = std::vector<std::pair<int64_t, int64_t>>;
+
+void flush(const Row& row, int64_t y0, int64_t y1, std::vector<PixelRect>& out) {
+  if (y1 <= y0) return;
+  for (auto [x0, x1] : row) {
+    out.push_back({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                   static_cast<int32_t>(y1 - y0)});
+  }
+}
+
+// A page coordinate to a pixel edge: rounded outwards, kept just around the
+// window so huge values neither overflow nor matter.
+int64_t edge(double v, double limit, bool up) {
+  v = std::clamp(v, -1.0, limit + 1.0);
+  return static_cast<int64_t>(up ? std::ceil(v) : std::floor(v));
+}
+
+}  // namespace
+
+std::vector<PixelRect> merge_shape(const std::vector<PixelRect>& rects, int32_t width, int32_t height) {
+  std::vector<Span> spans;
+  spans.reserve(rects.size());
+  for (const PixelRect& r : rects) {
+    const Span s{std::max<int64_t>(r.x, 0), std::max<int64_t>(r.y, 0),
+                 std::min<int64_t>(int64_t{r.x} + r.w, width), std::min<int64_t>(int64_t{r.y} + r.h, height)};
+    if (s.x1 > s.x0 && s.y1 > s.y0) spans.push_back(s);
+  }
+  std::vector<int64_t> ys;
+  ys.reserve(spans.size() * 2);
+  for (const Span& s : spans) {
+    ys.push_back(s.y0);
+    ys.push_back(s.y1);
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y0 < b.y0; });
+
+  // Sweep the horizontal bands between successive edges; a band whose
+  // intervals equal the one above it extends it instead of starting rectangles.
+  std::vector<PixelRect> out;
+  Row open;
+  int64_t open_y = 0;
+  std::vector<const Span*> active;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i + 1 < ys.size(); ++i) {  // the last edge only closes
+    const int64_t y0 = ys[i];
+    while (next < spans.size() && spans[next].y0 <= y0) active.push_back(&spans[next++]);
+    std::erase_if(active, [&](const Span* s) { return s->y1 <= y0; });
+    Row row;
+    row.reserve(active.size());
+    for (const Span* s : active) row.emplace_back(s->x0, s->x1);
+    std::sort(row.begin(), row.end());
+    Row merged;
+    for (auto [x0, x1] : row) {
+      if (!merged.empty() && x0 <= merged.back().second) {
+        merged.back().second = std::max(merged.back().second, x1);
+      } else {
+        merged.emplace_back(x0, x1);
+      }
+    }
+    if (merged != open) {
+      flush(open, open_y, y0, out);
+      open = std::move(merged);
+      open_y = y0;
+    }
+  }
+  if (!ys.empty()) flush(open, open_y, ys.back(), out);
+  return out;
+}
+
+std::vector<PixelRect> region_rects(const std::vector<HitRect>& regions, double scale, int32_t width,
+                                    int32_t height, double margin, bool whole_window_counts) {
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  std::vector<PixelRect> out;
+  for (const HitRect& r : regions) {
+    if (!(r.w > 0 && r.h > 0)) continue;
+    const double left = r.x * scale;
+    const double top = r.y * scale;
+    const double right = (r.x + r.w) * scale;
+    const double bottom = (r.y + r.h) * scale;
+    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) continue;
+    if (!whole_window_counts && left <= 0 && top <= 0 && right >= width && bottom >= height) continue;
+    const int64_t x0 = edge(left - margin * scale, width, false);
+    const int64_t y0 = edge(top - margin * scale, height, false);
+    const int64_t x1 = edge(right + margin * scale, width, true);
+    const int64_t y1 = edge(bottom + margin * scale, height, true);
+    out.push_back({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                   static_cast<int32_t>(y1 - y0)});
+  }
+  return out;
+}
+
+std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow) {
+  std::vector<PixelRect> out;
+  if (grid.cell == 0 || grid.alpha.size() < std::size_t{grid.cols} * grid.rows) return out;
+  const int64_t cell = grid.cell;
+  const int64_t g = grow;
+  for (uint32_t row = 0; row < grid.rows; ++row) {
+    const uint8_t* a = &grid.alpha[std::size_t{row} * grid.cols];
+    for (uint32_t col = 0; col < grid.cols;) {
+      if (a[col] < threshold) {
+        ++col;
+        continue;
+      }
+      uint32_t end = col;
+      while (end < grid.cols && a[end] >= threshold) ++end;
+      const int64_t x0 = (int64_t{col} - g) * cell;
+      const int64_t y0 = (int64_t{row} - g) * cell;
+      const int64_t x1 = (int64_t{end} + g) * cell;
+      const int64_t y1 = (int64_t{row} + 1 + g) * cell;
+      out.push_back({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
+                     static_cast<int32_t>(y1 - y0)});
+      col = end;
+    }
+  }
+  return out;
+}
+
+}  // namespace brindlow

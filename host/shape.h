@@ -1,0 +1,30 @@
+// Turning what a page draws into a window's visible shape: used when no
+// compositing manager runs, so whatever the shape leaves out shows the
+// desktop instead of black. Pure: no shell here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/app_state.h"
+#include "host/platform.h"
+
+namespace brindlow {
+
+// Disjoint rectangles covering the union of `rects` clipped to a window of
+// `width` x `height` pixels; touching rectangles are joined. Empty when
+// nothing is left.
+std::vector<PixelRect> merge_shape(const std::vector<PixelRect>& rects, int32_t width, int32_t height);
+
+// A page's hit regions (CSS px) grown by `margin` CSS px on every side, in
+// the window's physical pixels at `scale`, rounded outwards. A region over
+// the whole window marks a drag or a modal step: it only captures the mouse
+// and adds nothing unless `whole_window_counts`.
+std::vector<PixelRect> region_rects(const std::vector<HitRect>& regions, double scale, int32_t width,
+                                    int32_t height, double margin, bool whole_window_counts);
+
+// The blocks of `grid` whose mean alpha reaches `threshold`, each grown by
+// `grow` blocks on every side, in physical pixels (not clipped).
+std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow);
+
+}  // namespace brindlow

@@ -1,0 +1,239 @@
+#include "host/shape.h"
+
+#include <limits>
+#include <random>
+
+#include "host/app.h"
+#include "host/tests/host_fixture.h"
+#include "host/visible_shapes.h"
+
+namespace brindlow::testing {
+namespace {
+
+using Rects = std::vector<PixelRect>;
+
+// Which pixels of a width x height window the rectangles cover, counting overlaps.
+std::vector<int> coverage(const Rects& rects, int32_t width, int32_t height) {
+  std::vector<int> c(static_cast<std::size_t>(width) * height, 0);
+  for (const PixelRect& r : rects) {
+    for (int64_t y = std::max<int64_t>(r.y, 0); y < std::min<int64_t>(int64_t{r.y} + r.h, height); ++y) {
+      for (int64_t x = std::max<int64_t>(r.x, 0); x < std::min<int64_t>(int64_t{r.x} + r.w, width); ++x) {
+        ++c[static_cast<std::size_t>(y * width + x)];
+      }
+    }
+  }
+  return c;
+}
+
+TEST(MergeShape, JoinsClipsAndDropsRectangles) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const struct {
+    const char* name;
+    Rects in;
+    Rects out;
+  } cases[] = {
+      {"an empty page", {}, {}},
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 10, 5}, {0, 5, 15, 5}, {5, 10, 10, 5}}},
+      {"touching side by side", {{0, 0, 5, 10}, {5, 0, 5, 10}}, {{0, 0, 10, 10}}},
+      {"stacked", {{0, 0, 10, 5}, {0, 5, 10, 5}}, {{0, 0, 10, 10}}},
+      {"one inside another", {{0, 0, 10, 10}, {2, 2, 3, 3}}, {{0, 0, 10, 10}}},
+      {"apart", {{12, 0, 3, 3}, {0, 0, 3, 3}}, {{0, 0, 3, 3}, {12, 0, 3, 3}}},
+      {"over the top-left corner", {{-5, -5, 10, 10}}, {{0, 0, 5, 5}}},
+      {"over the bottom-right corner", {{15, 15, 10, 10}}, {{15, 15, 5, 5}}},
+      {"outside the window", {{30, 0, 5, 5}, {0, -9, 5, 9}}, {}},
+      {"no area", {{1, 1, 0, 5}, {1, 1, 5, -2}}, {}},
+      {"huge", {{-kMax, -kMax, kMax, kMax}, {1, 1, kMax, kMax}}, {{1, 1, 19, 19}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge_shape(c.in, 20, 20), c.out) << c.name;
+}
+
+TEST(MergeShape, CoversExactlyTheUnionWithoutOverlaps) {
+  constexpr int32_t kW = 40;
+  constexpr int32_t kH = 30;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> pos(-10, 45);
+  std::uniform_int_distribution<int32_t> size(-2, 25);
+  std::uniform_int_distribution<int> count(0, 12);
+  for (int round = 0; round < 300; ++round) {
+    Rects in(static_cast<std::size_t>(count(rng)));
+    for (PixelRect& r : in) r = {pos(rng), pos(rng), size(rng), size(rng)};
+    const Rects out = merge_shape(in, kW, kH);
+    const std::vector<int> want = coverage(in, kW, kH);
+    const std::vector<int> got = coverage(out, kW, kH);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(got[i], want[i] > 0 ? 1 : 0) << "round " << round << " pixel " << i;
+    }
+  }
+}
+
+TEST(RegionRects, PageRectanglesToPixels) {
+  const double kHuge = 1e300;
+  const struct {
+    const char* name;
+    std::vector<HitRect> in;
+    double scale;
+    double margin;
+    bool whole_counts;
+    Rects out;
+  } cases[] = {
+      {"a margin all round", {{10, 20, 30, 20}}, 1, 4, false, {{6, 16, 38, 28}}},
+      {"scaled, rounded outwards", {{10.25, 0.5, 1, 1}}, 2, 0, false, {{20, 1, 3, 2}}},
+      {"no area", {{5, 5, 0, 10}, {5, 5, 10, -1}}, 1, 4, false, {}},
+      {"the whole window only captures", {{0, 0, 100, 50}}, 1, 4, false, {}},
+      {"the whole window while it counts", {{0, 0, 100, 50}}, 1, 4, true, {{-1, -1, 102, 52}}},
+      {"the whole window at scale 2", {{0, 0, 50, 25}}, 2, 0, false, {}},
+      {"most of the window still draws", {{1, 0, 99, 50}}, 1, 0, false, {{1, 0, 99, 50}}},
+      {"huge values stay near the window", {{-kHuge, 10, kHuge * 2, 5}}, 1, 0, true, {{-1, 10, 102, 5}}},
+      {"an unusable scale counts as 1", {{10, 10, 5, 5}}, 0, 0, false, {{10, 10, 5, 5}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(region_rects(c.in, c.scale, 100, 50, c.margin, c.whole_counts), c.out) << c.name;
+  }
+}
+
+TEST(AlphaRects, BlocksThatReachTheThresholdGrowAndJoinInRuns) {
+  AlphaGrid grid{8,
+                 4,
+                 3,
+                 {0, 20, 20, 0,  //
+                  0, 0, 0, 5,    //
+                  0, 0, 0, 255}};
+  EXPECT_EQ(alpha_rects(grid, 10, 0), (Rects{{8, 0, 16, 8}, {24, 16, 8, 8}}));
+  EXPECT_EQ(alpha_rects(grid, 10, 1), (Rects{{0, -8, 32, 24}, {16, 8, 24, 24}}));
+  EXPECT_EQ(alpha_rects(grid, 5, 0), (Rects{{8, 0, 16, 8}, {24, 8, 8, 8}, {24, 16, 8, 8}}));
+  const AlphaGrid blank{8, 4, 3, std::vector<uint8_t>(12, 0)};
+  const AlphaGrid short_grid{8, 4, 3, {255}};
+  const AlphaGrid no_cell{0, 4, 3, std::vector<uint8_t>(12, 255)};
+  for (const AlphaGrid& g : {blank, short_grid, no_cell}) EXPECT_EQ(alpha_rects(g, 10, 1), Rects{});
+}
+
+// Two monitors: "main" 200 x 100 and overlay-1 160 x 80 at scale 2.
+class Shapes : public HostTest {
+ protected:
+  Shapes() {
+    host.shapes = &shapes;
+    layout({mon(0, 0, 200, 100), mon(200, 0, 160, 80, 2.0)});
+    fake.set_window_scale("overlay-1", 2.0);
+    fake.clear_shape_calls();
+  }
+
+  // Without a compositor, the line to standard error returned.
+  std::string lose_compositor() {
+    ::testing::internal::CaptureStderr();
+    shapes.set_composited(false);
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  std::optional<std::optional<Rects>> last_shape(const std::string& label) const {
+    std::optional<std::optional<Rects>> last;
+    for (const auto& call : fake.shape_calls()) {
+      if (call.label == label) last = call.rects;
+    }
+    return last;
+  }
+
+  VisibleShapes shapes{host};
+};
+
+TEST_F(Shapes, WithACompositorNothingIsShaped) {
+  shapes.set_composited(true);
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":10,"y":10,"w":20,"h":20}]})").ok);
+  EXPECT_EQ(fake.pending_tasks(), 0u);
+  EXPECT_EQ(fake.pending_delayed(), 0u);
+  EXPECT_TRUE(fake.shape_calls().empty());
+}
+
+TEST_F(Shapes, WithoutOneEachOverlayShowsWhatItsPageDraws) {
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":10,"y":20,"w":30,"h":40}]})").ok);
+  const std::string err = lose_compositor();
+  EXPECT_NE(err.find("no compositing manager"), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  EXPECT_EQ(last_shape("main"), (Rects{{6, 16, 38, 48}}));
+  EXPECT_EQ(last_shape("overlay-1"), Rects{}) << "an empty page shows nothing";
+
+  // A new report reshapes on the event loop; the same one again changes nothing.
+  ASSERT_TRUE(call("overlay-1", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":10,"h":10}]})").ok);
+  fake.run_posted();
+  EXPECT_EQ(last_shape("overlay-1"), (Rects{{0, 0, 28, 28}})) << "at the window's scale, clipped";
+  const std::size_t calls = fake.shape_calls().size();
+  ASSERT_TRUE(call("overlay-1", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":10,"h":10}]})").ok);
+  fake.run_posted();
+  EXPECT_EQ(fake.shape_calls().size(), calls);
+
+  // What the page has drawn outside its regions joins in at the next sample.
+  fake.set_alpha("main", AlphaGrid{8, 25, 13, [] {
+                                     std::vector<uint8_t> a(25 * 13, 0);
+                                     a[5 * 25 + 20] = 200;  // block (20, 5): pixels 160..168, 40..48
+                                     return a;
+                                   }()});
+  EXPECT_EQ(fake.run_delayed(), 1u);
+  EXPECT_EQ(last_shape("main"), (Rects{{6, 16, 38, 16}, {6, 32, 38, 24}, {152, 32, 24, 24}, {6, 56, 38, 8}}));
+  EXPECT_EQ(fake.pending_delayed(), 1u) << "sampling goes on";
+}
+
+TEST_F(Shapes, ACompositorShowsEveryWindowWholeAgainAndStopsSampling) {
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":10,"y":20,"w":30,"h":40}]})").ok);
+  (void)lose_compositor();
+  fake.clear_shape_calls();
+  shapes.set_composited(true);
+  const std::vector<FakePlatform::ShapeCall> whole{{"main", std::nullopt}, {"overlay-1", std::nullopt}};
+  EXPECT_EQ(fake.shape_calls(), whole);
+  fake.clear_shape_calls();
+  fake.run_delayed();
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[]})").ok);
+  fake.run_posted();
+  EXPECT_TRUE(fake.shape_calls().empty());
+  EXPECT_EQ(fake.pending_delayed(), 0u);
+
+  // And back: one line again, and one sampling chain, not two.
+  EXPECT_NE(lose_compositor(), "");
+  shapes.set_composited(false);
+  EXPECT_EQ(fake.pending_delayed(), 1u);
+}
+
+TEST_F(Shapes, AWholeWindowRegionOnlyShowsWhileAChampionIsCarriedIn) {
+  (void)lose_compositor();
+  const std::string grab = R"({"regions":[{"x":0,"y":0,"w":200,"h":100},{"x":50,"y":50,"w":10,"h":10}]})";
+  ASSERT_TRUE(call("main", "update_hit_regions", grab).ok);
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{46, 46, 18, 18}}));
+  host.state.crossing.set(true);
+  ASSERT_TRUE(call("main", "update_hit_regions", grab).ok);
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{0, 0, 200, 100}}));
+}
+
+TEST_F(Shapes, ARebuildShapesNewWindowsAndForgetsRetiredOnes) {
+  (void)lose_compositor();
+  fake.clear_shape_calls();
+  layout({mon(0, 0, 200, 100), mon(200, 0, 160, 80), mon(360, 0, 100, 100)});
+  EXPECT_EQ(last_shape("overlay-2"), Rects{});
+  EXPECT_EQ(last_shape("main"), Rects{}) << "every window again: it may be new or resized";
+  fake.clear_shape_calls();
+  layout({mon(0, 0, 200, 100)});
+  fake.run_delayed();
+  for (const auto& c : fake.shape_calls()) EXPECT_EQ(c.label, "main");
+}
+
+TEST(RunHostShapes, FollowsTheCompositorFromStartToEnd) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0, 200, 100)});
+  fake.set_composited(false);
+  std::vector<FakePlatform::ShapeCall> seen;
+  fake.set_script([&](FakePlatform& f) {
+    seen = f.shape_calls();
+    f.clear_shape_calls();
+    f.change_compositing(true);
+    f.request_exit(0);
+  });
+  ::testing::internal::CaptureStderr();
+  const int code = run_host(fake, [](std::string_view) { return std::optional<AssetData>(); });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(err.find("no compositing manager"), std::string::npos);
+  EXPECT_EQ(seen, (std::vector<FakePlatform::ShapeCall>{{"main", Rects{}}}));
+  EXPECT_EQ(fake.shape_calls(), (std::vector<FakePlatform::ShapeCall>{{"main", std::nullopt}}));
+}
+
+}  // namespace
+}  // namespace brindlow::testing
