@@ -317,3 +317,73 @@ describe('summoning', () => {
     expect(await page.isDisabled('.cm-summon')).toBe(true);
   });
 });
+
+describe('the screens', () => {
+  const busEvents = (page: Page, type: string) =>
+    page.evaluate((t) => window.__bus.events.filter((e) => e.type === t).map((e) => e.detail), type);
+
+  it('equip, switch, claim and inventory act and write what they change', async () => {
+    const { page, errors } = await openWith({
+      save: TEAM,
+      account: {
+        account: {
+          day: (() => {
+            const d = new Date();
+            return `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
+          })(),
+          dailyKills: 52,
+        },
+        champ: { archer: { dailyKills: 3, dailyAttune: 6 } },
+      },
+    });
+    const [archer] = await hitBoxes(page);
+    await page.mouse.click(archer!.x + archer!.w / 2, archer!.y + archer!.h / 2, { button: 'right' });
+    await panelShown(page);
+    expect(await page.textContent('.cm-vital-lv')).toContain('Lv 1');
+
+    // Weapon: Frost on the Nature archer.
+    await page.click('.cm-action[data-action="weapon"]');
+    await page.click('[data-weapon="archer_frost"]');
+    expect((await busEvents(page, 'set-element')).at(-1)).toEqual({ name: 'Frost', color: '#5aa9d8', manaCost: 8 });
+    expect(await page.textContent('[data-weapon="archer_frost"] .cm-tag')).toBe('EQUIPPED');
+    expect(
+      await page.evaluate(() => document.querySelector<HTMLElement>('.cm-panel')!.style.getPropertyValue('--accent')),
+    ).toBe('#5aa9d8');
+
+    // The archer's own Omens: the attuned one is complete and gives a Mana Draught and 15 XP.
+    await page.click('.cm-back');
+    await page.click('.cm-action[data-action="omens"]');
+    expect(await page.textContent('.cm-screen-title')).toBe("Lyriael's Omens");
+    await page.click('[data-omen="c-attune"] .cm-claim');
+    await until(page, () => document.querySelector('[data-omen="c-attune"] .cm-claimed')?.textContent === 'Claimed ✓');
+    expect((await busEvents(page, 'grant-xp')).at(-1)).toEqual({ champion: 'archer', amount: 15 });
+    await page.click('.cm-back');
+    await page.click('.cm-action[data-action="inventory"]');
+    expect(await page.getAttribute('.cm-inv-item:nth-child(2)', 'title')).toBe('Mana Draught');
+    expect(await page.textContent('.cm-inv-item:nth-child(2) span')).toBe('×6');
+
+    // Team page: the strip, the Team screen and the team Omens.
+    await page.evaluate(() => window.__bridge.fire('ui-open-menu', null));
+    await until(page, () => !!document.querySelector('.cm-teamstrip'));
+    expect(await page.$$eval('.cm-chip', (cs) => cs.map((c) => c.textContent?.trim()))).toEqual([
+      'Lyriael',
+      'Humble Wizard',
+    ]);
+    await page.click('.cm-action[data-action="team"]');
+    await page.click('[data-champion="wizard"]');
+    expect((await busEvents(page, 'switch-champion')).at(-1)).toBe('wizard');
+    expect(await page.textContent('[data-champion="wizard"] .cm-tag')).toBe('ACTIVE');
+    await page.click('[data-champion="mage"]'); // locked: inert
+    expect(await page.textContent('[data-champion="wizard"] .cm-tag')).toBe('ACTIVE');
+    await page.click('.cm-back');
+    await page.click('.cm-action[data-action="omens"]');
+    expect(await page.textContent('[data-omen="catch"] .cm-omen-count')).toBe('40/40');
+    await page.click('[data-omen="catch"] .cm-claim');
+    await until(page, () => !!document.querySelector('[data-omen="catch"] .cm-claimed'));
+    const blob = await page.evaluate(() => JSON.parse(localStorage.getItem('brindlow.account')!));
+    expect(blob.omens.catch.claimed).toBe(true);
+    expect(blob.account.xp).toBe(120);
+    expect(blob.champ.archer.omenClaimed).toEqual({ 'c-attune': true });
+    expect(errors).toEqual([]);
+  });
+});
