@@ -387,3 +387,80 @@ describe('the screens', () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe('settings and the element wheel', () => {
+  const busEvents = (page: Page, type: string) =>
+    page.evaluate((t) => window.__bus.events.filter((e) => e.type === t).map((e) => e.detail), type);
+
+  it('sliders send every value, the side switches, a captured chord rebinds, Quit asks to close', async () => {
+    const { page, errors } = await openWith({ save: TEAM });
+    await page.evaluate(() => window.__bridge.fire('ui-settings', null));
+    await until(page, () => !!document.querySelector('.cm-settings'));
+    expect(await page.textContent('.cm-screen-title')).toBe('Settings');
+    await page.evaluate(() => void (window.__bus.events.length = 0));
+    await page.focus('[data-setting="idleSize"] input');
+    for (let i = 0; i < 12; i++) await page.keyboard.press('ArrowRight');
+    expect(await busEvents(page, 'setting')).toEqual(
+      Array.from({ length: 12 }, (_, i) => ({ key: 'idleSize', value: 29 + i })),
+    );
+    expect(await page.textContent('[data-setting="idleSize"] .cm-row-val')).toBe('40%');
+    await page.click('text=Left');
+    expect((await busEvents(page, 'setting')).at(-1)).toEqual({ key: 'ribbonSide', value: 'left' });
+
+    expect(await page.textContent('.cm-hotkey')).toBe('⌘ `');
+    await page.click('.cm-hotkey');
+    expect(await page.textContent('.cm-hotkey')).toBe('Press a key combo…');
+    await page.keyboard.press('e'); // consumed: no wheel
+    await page.keyboard.press('k'); // no modifier: keeps waiting
+    await page.keyboard.press('Control+Numpad5');
+    await page.keyboard.press('Control+Alt+KeyK');
+    expect(await page.textContent('.cm-hotkey')).toBe('⌘ ⌥ K');
+    expect((await busEvents(page, 'setting')).at(-1)).toEqual({ key: 'hideHotkey', value: 'CommandOrControl+Alt+K' });
+    expect(await busEvents(page, 'open-radial')).toEqual([]);
+    // Escape cancels and keeps the binding.
+    await page.click('.cm-hotkey');
+    await page.keyboard.press('Escape');
+    expect(await page.textContent('.cm-hotkey')).toBe('⌘ ⌥ K');
+
+    await page.evaluate(() => void (window.close = () => void window.__bus.emit('closed-asked')));
+    await page.click('.cm-quit');
+    expect((await page.evaluate(() => window.__bus.events.map((e) => e.type))).slice(-2)).toEqual([
+      'quit',
+      'closed-asked',
+    ]);
+    expect(errors).toEqual([]);
+  });
+
+  it('the wheel opens on a champion, picks an element, and closes on Escape without the panel', async () => {
+    const { page, errors } = await openWith({ save: TEAM });
+    const [, wizard] = await hitBoxes(page);
+    await page.evaluate((r) => window.__bus.emit('open-radial', { champion: 'wizard', rect: r }), wizard!);
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    expect(await page.getAttribute('.er-hub', 'title')).toBe('Attuned: Arcane — click to close');
+    const cx = wizard!.x + wizard!.w / 2;
+    const cy = wizard!.y + wizard!.h / 2;
+    await regionReported(page, { x: cx - 110, y: cy - 110, w: 220, h: 220 });
+    await page.click('[data-element="Storm"]');
+    expect((await busEvents(page, 'set-element')).at(-1)).toEqual({ name: 'Storm', color: '#9b6bff', manaCost: 7 });
+    await until(page, () => !document.querySelector('.er-wheel'));
+    await until(page, () => {
+      const r = (
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
+          regions: { w: number }[];
+        }
+      ).regions;
+      return !r.some((g) => g.w === 220);
+    });
+
+    // Opened from the pencil over the open panel; Escape closes the wheel only.
+    await page.mouse.click(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2, { button: 'right' });
+    await panelShown(page);
+    expect(await page.textContent('.cm-element-name')).toBe('Storm');
+    await page.click('.cm-element');
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    await page.keyboard.press('Escape');
+    await until(page, () => !document.querySelector('.er-wheel'));
+    expect(await page.$('.cm-panel')).not.toBeNull();
+    expect(errors).toEqual([]);
+  });
+});
