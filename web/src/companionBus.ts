@@ -21,7 +21,7 @@ export interface BusEvents {
   'open-menu': { champion: ChampionId; rect: Rect; page?: string };
   'toggle-menu': { champion: ChampionId; page: 'team'; rect: Rect };
   'open-radial': { champion: ChampionId; rect: Rect };
-  'set-element': { name: ElementName; color: string; manaCost?: number };
+  'set-element': { name: ElementName; color: string; manaCost?: number; champion?: ChampionId };
   setting: { key: SettingKey; value: number | string };
   'restore-setting': { key: SettingKey; value: number | string };
   'champion-stats': ChampionStat[];

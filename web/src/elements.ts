@@ -16,6 +16,19 @@ export const ELEMENT_COLORS: Readonly<Record<ElementName, number>> = {
   Frost: 0x5aa9d8,
 };
 
+/** Each element's weapon rarity, in stars. */
+export const RARITY: Readonly<Record<ElementName, number>> = { Nature: 5, Arcane: 5, Storm: 4, Fire: 4, Frost: 3 };
+
+/** The far-element mana cost of a weapon of this rarity. */
+export function manaCostOf(rarity: number): number {
+  return rarity === 5 ? 6 : rarity === 4 ? 7 : 8;
+}
+
+/** The far-element cost a champion pays with a weapon of this element. */
+export function farCostFor(e: unknown): number {
+  return manaCostOf(isElementName(e) ? RARITY[e] : 0);
+}
+
 /** The archer's own starting accent: greener than the ring's Nature. */
 export const NATURE_ACCENT = 0x46d160;
 

@@ -3,6 +3,7 @@ import {
   type SceneSettings,
   applyHideShortcut,
   applySetting,
+  createSettings,
   defaultSettings,
   scheduleRestoreSettings,
 } from './settings';
@@ -99,5 +100,35 @@ describe('applyHideShortcut', () => {
     );
     expect(sent).toEqual(pushed);
     expect(warnings).toEqual(warned);
+  });
+});
+
+describe('a hotkey the host refuses', () => {
+  it('puts the previous binding back, saves it and tells the menu', async () => {
+    const settings = defaultSettings();
+    const sent: string[] = [];
+    const events: unknown[] = [];
+    let saves = 0;
+    const part = createSettings({
+      settings,
+      bus: { emit: (type: string, detail: unknown) => void events.push([type, detail]) } as never,
+      isHome: true,
+      invoke: (_cmd, args) => (sent.push(args.accelerator), Promise.resolve(args.accelerator !== 'Alt+K')),
+      repinHud: () => {},
+      placeUnplacedOnRibbon: () => {},
+      refreshHotkeyTip: () => {},
+      save: () => void saves++,
+    });
+    part.onSetting({ key: 'hideHotkey', value: 'Alt+K' });
+    await vi.waitFor(() => expect(events).toHaveLength(1));
+    expect(sent).toEqual(['Alt+K', 'CommandOrControl+Backquote']);
+    expect(settings.hideHotkey).toBe('CommandOrControl+Backquote');
+    expect(saves).toBe(2);
+    expect(events).toEqual([['restore-setting', { key: 'hideHotkey', value: 'CommandOrControl+Backquote' }]]);
+    // An accepted one stays.
+    part.onSetting({ key: 'hideHotkey', value: 'Control+Alt+J' });
+    await vi.waitFor(() => expect(sent).toHaveLength(3));
+    expect(settings.hideHotkey).toBe('Control+Alt+J');
+    expect(events).toHaveLength(1);
   });
 });

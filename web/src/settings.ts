@@ -187,13 +187,38 @@ export interface SettingsPart {
 /** The settings part: the menu's changes reach units, HUD, host and save. */
 export function createSettings(d: SettingsDeps): SettingsPart {
   const push = (): void => void applyHideShortcut(d.isHome, d.settings.hideHotkey, d.invoke);
+
+  /**
+   * A new binding the host refuses leaves it with none: the previous one is
+   * registered and saved again, and the menu is told it still holds.
+   */
+  async function rebind(previous: string): Promise<void> {
+    if (!d.isHome) return;
+    const wanted = d.settings.hideHotkey;
+    let ok: unknown;
+    try {
+      ok = await d.invoke('set_hide_shortcut', { accelerator: wanted });
+    } catch (e) {
+      console.warn('set_hide_shortcut failed', e);
+      ok = false;
+    }
+    // A later change has taken over meanwhile.
+    if (ok !== false || d.settings.hideHotkey !== wanted || previous === wanted) return;
+    d.settings.hideHotkey = previous;
+    d.save();
+    d.refreshHotkeyTip();
+    push();
+    d.bus.emit('restore-setting', { key: 'hideHotkey', value: previous });
+  }
+
   return {
     onSetting(detail) {
       const s = (detail ?? {}) as { key?: unknown; value?: unknown };
+      const previous = d.settings.hideHotkey;
       return applySetting(d.settings, s.key, s.value, {
         repinHud: d.repinHud,
         placeUnplacedOnRibbon: d.placeUnplacedOnRibbon,
-        applyHideShortcut: push,
+        applyHideShortcut: () => void rebind(previous),
         refreshHotkeyTip: d.refreshHotkeyTip,
         save: d.save,
       });

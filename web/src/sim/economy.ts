@@ -135,6 +135,7 @@ export interface SetElementDetail {
   name?: unknown;
   color?: unknown;
   manaCost?: unknown;
+  champion?: unknown;
 }
 
 /**
@@ -143,8 +144,10 @@ export interface SetElementDetail {
  */
 export function setElement(sim: Sim, detail: SetElementDetail | null | undefined): void {
   if (!detail) return;
+  // A named champion is recoloured only where it stands; unnamed, the active one.
+  const named = typeof detail.champion === 'string' ? detail.champion : null;
   const active = sim.hooks.activeChampion();
-  const u = sim.units.find((x) => x.id === active) ?? sim.units[0];
+  const u = named ? sim.units.find((x) => x.id === named) : (sim.units.find((x) => x.id === active) ?? sim.units[0]);
   if (!u) return;
   // A fresh record: the unit's first element is the manifest's own, shared object.
   u.element = {

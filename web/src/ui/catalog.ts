@@ -3,7 +3,7 @@
 
 import type { ChampionId, ElementName } from '../champions/archer';
 import { CHAMPION_IDS } from '../champions/roster';
-import { ELEMENT_COLORS, ELEMENTS, hexColor } from '../elements';
+import { ELEMENT_COLORS, ELEMENTS, hexColor, manaCostOf, RARITY } from '../elements';
 
 export type { ChampionId, ElementName };
 
@@ -20,12 +20,7 @@ export function elementColor(e: unknown): string {
   return (ELEMENT_COLOR as Record<string, string | undefined>)[String(e)] ?? GILT;
 }
 
-export const RARITY: Readonly<Record<ElementName, number>> = { Nature: 5, Arcane: 5, Storm: 4, Fire: 4, Frost: 3 };
-
-/** The far-element mana cost of a weapon of this rarity. */
-export function manaCost(rarity: number): number {
-  return rarity === 5 ? 6 : rarity === 4 ? 7 : 8;
-}
+export { RARITY, manaCostOf as manaCost };
 
 export const EFFECT: Readonly<Record<ElementName, string>> = {
   Nature: 'Matched Nature catch drops a resource-over-time mote',

@@ -16,7 +16,7 @@ describe('unitFields', () => {
       element: { name: 'Storm', color: 0x9b6bff },
       aiState: 'idle',
       curH: 0.3,
-      farCost: 8,
+      farCost: 7, // a Storm weapon's cost from the start
       projAngle: -0.75 * Math.PI,
       region: 'avatar_rogue',
       display: 'Rogue',

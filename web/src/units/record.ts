@@ -5,7 +5,7 @@ import type { MeshBasicMaterial } from 'three';
 import type { Champion } from '../champions/champion';
 import type { ChampionId, ChampionManifest } from '../champions/archer';
 import { displayName } from '../champions/roster';
-import { isElementName, normColor } from '../elements';
+import { farCostFor, isElementName, normColor } from '../elements';
 import type { AiState, Target } from '../sim/types';
 import { type SaveBlob, type SeedOptions, unitSeed } from './save';
 
@@ -37,7 +37,6 @@ export interface Unit {
   display: string;
 }
 
-export const DEFAULT_FAR_COST = 8;
 export const DEFAULT_PROJECTILE = 'arrow';
 
 export interface MountOptions extends SeedOptions {
@@ -86,6 +85,7 @@ export function unitFields(
 ): UnitFields {
   // An element from outside counts only when it names one of the ring.
   const e = opts.element && isElementName(opts.element.name) ? opts.element : undefined;
+  const name = e ? e.name : M.element.name;
   return {
     id,
     ...unitSeed(snapshot, id, opts),
@@ -99,7 +99,8 @@ export function unitFields(
     focused: false,
     sleeping: false,
     curH: idleH,
-    farCost: DEFAULT_FAR_COST,
+    // The weapon of the champion's element sets what a far catch costs.
+    farCost: farCostFor(name),
     projAngle: projectileArt(M).angle,
     region: `avatar_${id}`,
     display: displayName(M),
