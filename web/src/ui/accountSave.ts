@@ -3,7 +3,8 @@
 // writing a copy whole would undo what the other windows banked, so a write
 // reads the stored blob, applies this window's changes (the ledger) and writes that.
 
-import { CHAMPIONS, CURRENCY_SEED, type CurrencyKey, TEAM_OMENS } from './catalog';
+import { isElementName } from '../elements';
+import { CHAMPIONS, CURRENCY_SEED, type CurrencyKey, type ElementName, ITEMS, TEAM_OMENS } from './catalog';
 
 export const ACCOUNT_KEY = 'brindlow.account';
 export const SCHEMA_VERSION = 1;
@@ -13,6 +14,8 @@ export interface ChampDaily {
   dailyAttune: number;
   omenClaimed: Record<string, true>;
   buffs: Record<string, unknown>[];
+  /** The element of the equipped weapon; absent: the champion's own. */
+  element?: ElementName;
 }
 
 export interface AccountBlob {
@@ -21,6 +24,10 @@ export interface AccountBlob {
   account: { level: number; xp: number; dailyKills: number; day: string } & Record<string, unknown>;
   omens: Record<string, { claimed: boolean; progress: number }>;
   champ: Record<string, ChampDaily>;
+  /** Held items' quantities (absent in older blobs: the seeds). */
+  items: Record<string, number>;
+  /** The day's attuned element, once drawn. */
+  attunement?: { element: ElementName };
   schemaVersion: number;
   updatedAt: number;
 }
@@ -163,8 +170,14 @@ export function normalizeBlob(raw: Record<string, unknown> | null): AccountBlob 
       dailyAttune: countOr(e.dailyAttune, 0),
       omenClaimed: claimed,
       buffs: Array.isArray(e.buffs) ? (e.buffs.filter(isObject) as Record<string, unknown>[]) : [],
+      ...(isElementName(e.element) ? { element: e.element } : {}),
     };
   }
+
+  const items = isObject(r.items) ? r.items : {};
+  const outItems: Record<string, number> = {};
+  for (const i of ITEMS) outItems[i.id] = countOr(items[i.id], i.qty);
+  const att = isObject(r.attunement) && isElementName(r.attunement.element) ? { element: r.attunement.element } : null;
 
   return {
     ...r,
@@ -173,6 +186,8 @@ export function normalizeBlob(raw: Record<string, unknown> | null): AccountBlob 
     account,
     omens: outOmens,
     champ: outChamp,
+    items: outItems,
+    ...(att ? { attunement: att } : {}),
     schemaVersion: SCHEMA_VERSION,
     updatedAt: typeof r.updatedAt === 'number' ? r.updatedAt : 0,
   };
@@ -187,7 +202,10 @@ export interface Ledger {
   dailyKills: number;
   omenProgress: Record<string, number>;
   omenClaims: string[];
-  champ: Record<string, { dailyKills: number; dailyAttune: number; claims: string[] }>;
+  champ: Record<string, { dailyKills: number; dailyAttune: number; claims: string[]; element?: ElementName }>;
+  items: Record<string, number>;
+  /** Drawn by this window's new day; kept only if that day is also the stored one's start. */
+  attunement: ElementName | null;
 }
 
 export function emptyLedger(): Ledger {
@@ -199,6 +217,8 @@ export function emptyLedger(): Ledger {
     omenProgress: {},
     omenClaims: [],
     champ: {},
+    items: {},
+    attunement: null,
   };
 }
 
@@ -229,7 +249,15 @@ export function rollBlobDay(b: AccountBlob, day: string): void {
 
 /** Lays the ledger onto a well-formed blob, in place. Amounts never go below 0. */
 export function applyLedger(b: AccountBlob, l: Ledger): AccountBlob {
-  if (l.day !== null && b.account.day !== l.day) rollBlobDay(b, l.day);
+  if (l.day !== null && b.account.day !== l.day) {
+    // An unstamped blob is a first run: only the stamp and the draw are new.
+    if (b.account.day) rollBlobDay(b, l.day);
+    else b.account.day = l.day;
+    if (l.attunement) b.attunement = { element: l.attunement };
+  }
+  for (const [id, n] of Object.entries(l.items)) {
+    if (id in b.items) b.items[id] = Math.max(0, (b.items[id] ?? 0) + n);
+  }
   for (const k of Object.keys(l.currencies) as CurrencyKey[]) {
     b.currencies[k] = Math.max(0, b.currencies[k] + l.currencies[k]);
   }
@@ -248,6 +276,7 @@ export function applyLedger(b: AccountBlob, l: Ledger): AccountBlob {
     e.dailyKills += c.dailyKills;
     e.dailyAttune += c.dailyAttune;
     for (const k of c.claims) e.omenClaimed[k] = true;
+    if (c.element) e.element = c.element;
   }
   return b;
 }

@@ -36,7 +36,9 @@ describe('the hide hotkey', () => {
 
   it.each<[string, KeyPress, string]>([
     ['Ctrl + Alt + K', press('KeyK', { ctrlKey: true, altKey: true }), 'CommandOrControl+Alt+K'],
-    ['the system key counts as Ctrl', press('KeyJ', { metaKey: true, shiftKey: true }), 'CommandOrControl+Shift+J'],
+    ['the system key is Super', press('KeyJ', { metaKey: true, shiftKey: true }), 'Super+Shift+J'],
+    ['Shift + K waits', press('KeyK', { shiftKey: true }), 'wait'],
+    ['Shift + F2', press('F2', { shiftKey: true }), 'Shift+F2'],
     ['F9 alone', press('F9'), 'F9'],
     ['K alone waits', press('KeyK'), 'wait'],
     ['Shift alone waits', press('ShiftLeft', { shiftKey: true }), 'wait'],

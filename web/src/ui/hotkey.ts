@@ -84,10 +84,13 @@ export function chordOf(e: KeyPress): 'cancel' | 'wait' | string {
   const key = codeToAccel(e.code);
   if (!key) return 'wait';
   const mods: string[] = [];
-  if (e.ctrlKey || e.metaKey) mods.push('CommandOrControl');
+  if (e.ctrlKey) mods.push('CommandOrControl');
+  // The system key is its own modifier: written as Ctrl it would bind another chord.
+  if (e.metaKey) mods.push('Super');
   if (e.altKey) mods.push('Alt');
   if (e.shiftKey) mods.push('Shift');
-  if (!mods.length && !/^F[0-9]{1,2}$/.test(key)) return 'wait';
+  // Shift alone is no modifier for a global grab: Shift+K would take capital K from every app.
+  if (!(e.ctrlKey || e.metaKey || e.altKey) && !/^F[0-9]{1,2}$/.test(key)) return 'wait';
   return [...mods, key].join('+');
 }
 

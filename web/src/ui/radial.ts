@@ -1,8 +1,6 @@
 // The element wheel's geometry and what a pick does.
 
-import type { ElementName } from './catalog';
-import { elementColor, ORDER } from './catalog';
-import type { ChampionRecord } from './store';
+import { ORDER } from './catalog';
 
 /** The tokens' orbit, in px. */
 export const R = 78;
@@ -15,15 +13,4 @@ export function tokenOffsets(): { x: number; y: number }[] {
     const a = ((-90 + i * 72) * Math.PI) / 180;
     return { x: Math.cos(a) * R, y: Math.sin(a) * R };
   });
-}
-
-/** Equips the champion's weapon of `e` (when it has one) and re-elements it; the `set-element` detail. */
-export function pickElement(
-  c: ChampionRecord,
-  e: ElementName,
-): { name: ElementName; color: string; manaCost?: number } {
-  const w = c.weapons.find((x) => x.element === e);
-  if (w) for (const x of c.weapons) x.equipped = x === w;
-  c.element = e;
-  return w ? { name: e, color: elementColor(e), manaCost: w.manaCost } : { name: e, color: elementColor(e) };
 }

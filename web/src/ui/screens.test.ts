@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { levelProgress } from '../level';
-import { createStore } from './store';
-import { championOmens, equip, omenCount, pct, teamOmens } from './screens';
+import { createStore, equipElement } from './store';
+import { championOmens, omenCount, pct, teamOmens } from './screens';
 
 describe('the screens', () => {
   it.each([
@@ -47,9 +47,12 @@ describe('the screens', () => {
 
   it('equipping a Frost weapon on a Nature champion re-elements it at cost 8', () => {
     const c = createStore().champions.archer;
-    expect(equip(c, 'archer_frost')).toEqual({ name: 'Frost', color: '#5aa9d8', manaCost: 8 });
+    expect(equipElement(c, 'Frost')?.manaCost).toBe(8);
     expect(c.element).toBe('Frost');
     expect(c.weapons.filter((w) => w.equipped).map((w) => w.id)).toEqual(['archer_frost']);
-    expect(equip(c, 'sword')).toBeNull();
+    // Without such a weapon the element still changes.
+    c.weapons = c.weapons.filter((w) => w.element !== 'Fire');
+    expect(equipElement(c, 'Fire')).toBeUndefined();
+    expect(c.element).toBe('Fire');
   });
 });

@@ -1,7 +1,7 @@
 // The rules behind the boards and the Team, Weapon, Omens and Inventory
 // screens: live Omen progress, bars, equipping a weapon.
 
-import { CHAR_OMENS, type CharOmen, type ChampionId, elementColor } from './catalog';
+import { CHAR_OMENS, type CharOmen, type ChampionId } from './catalog';
 import type { ChampionRecord, Store, TeamOmen } from './store';
 
 /** A bar's percentage: v of max (a max of 0 counts as 1), held within 0..100. */
@@ -53,18 +53,6 @@ export function omenCount(o: OmenView): string {
 /** The owned champions, in store order. */
 export function teamStrip(s: Store): ChampionRecord[] {
   return Object.values(s.champions).filter((c) => c.state !== 'LOCKED');
-}
-
-/** Equips one of the champion's weapons; the `set-element` detail to send, or null for an unknown weapon. */
-export function equip(
-  c: ChampionRecord,
-  weaponId: string,
-): { name: ChampionRecord['element']; color: string; manaCost: number } | null {
-  const w = c.weapons.find((x) => x.id === weaponId);
-  if (!w) return null;
-  for (const x of c.weapons) x.equipped = x === w;
-  c.element = w.element;
-  return { name: w.element, color: elementColor(w.element), manaCost: w.manaCost };
 }
 
 export type { ChampionId };

@@ -256,3 +256,29 @@ describe('accountSave', () => {
     await expect(sync()).rejects.toThrow('account sync not implemented');
   });
 });
+
+describe('what a player keeps across reloads', () => {
+  it("held items, each champion's element and the day's attunement round-trip", () => {
+    const st = sharedStorage({ account: { day: '2026-12-14' } });
+    const a = window(st, '2026-12-15', () => 0.45);
+    expect(a.store.attunement.element).toBe('Storm');
+    a.creditLoot(loot({ item: 'gem' }));
+    a.addItem('potion', 1);
+    a.chooseElement('archer', 'Frost');
+    a.flush();
+    const b = window(st);
+    expect(b.store.items.find((i) => i.id === 'gem')?.qty).toBe(10);
+    expect(b.store.items.find((i) => i.id === 'potion')?.qty).toBe(6);
+    expect(b.store.champions.archer.element).toBe('Frost');
+    expect(b.store.champions.archer.weapons.find((w) => w.equipped)?.element).toBe('Frost');
+    expect(b.store.attunement.element).toBe('Storm');
+  });
+
+  it('an older blob without them loads the seeds', () => {
+    const st = sharedStorage({ account: { day: '2026-12-15' }, champ: { archer: { element: 'Plasma' } } });
+    const s = window(st).store;
+    expect(s.items.map((i) => i.qty)).toEqual([3, 5, 1, 9, 2, 1]);
+    expect(s.champions.archer.element).toBe('Nature');
+    expect(s.attunement.element).toBe('Frost');
+  });
+});

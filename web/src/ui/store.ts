@@ -190,7 +190,21 @@ export function hydrateStore(s: Store, b: AccountBlob): void {
     c.dailyAttune = e.dailyAttune;
     c.omenClaimed = { ...e.omenClaimed };
     c.buffs = e.buffs.map((x) => ({ ...x }));
+    if (e.element) equipElement(c, e.element);
   }
+  for (const i of s.items) {
+    const q = b.items[i.id];
+    if (q !== undefined) i.qty = q;
+  }
+  if (b.attunement) s.attunement.element = b.attunement.element;
+}
+
+/** The champion's weapon of that element becomes its only equipped one, and its element. */
+export function equipElement(c: ChampionRecord, e: ElementName): Weapon | undefined {
+  const w = c.weapons.find((x) => x.element === e);
+  if (w) for (const x of c.weapons) x.equipped = x === w;
+  c.element = e;
+  return w;
 }
 
 export interface AccountDeps {
@@ -267,6 +281,7 @@ export function createAccount(deps: AccountDeps) {
         if (o.track === 'manual') o.progress = 0;
       }
       s.attunement.element = ORDER[Math.floor(random() * ORDER.length)] ?? 'Frost';
+      ledger.attunement = s.attunement.element;
     }
     ledger.day = day;
     s.account.day = day;
@@ -289,6 +304,23 @@ export function createAccount(deps: AccountDeps) {
     if (dirty) persistAccount();
   }
 
+  function addItem(id: string, n: number): void {
+    const item = s.items.find((i) => i.id === id);
+    if (!item) return;
+    item.qty += n;
+    ledger.items[id] = (ledger.items[id] ?? 0) + n;
+  }
+
+  /** Equips the champion's weapon of `e` and keeps the choice; the weapon, if it has one. */
+  function chooseElement(champion: ChampionId, e: ElementName): Weapon | undefined {
+    const c = s.champions[champion];
+    if (!c) return undefined;
+    const w = equipElement(c, e);
+    champLedger(ledger, champion).element = e;
+    persistAccount();
+    return w;
+  }
+
   function addCurrency(k: CurrencyKey, n: number): void {
     s.currencies[k] += n;
     ledger.currencies[k] += n;
@@ -302,7 +334,7 @@ export function createAccount(deps: AccountDeps) {
       if (n) addCurrency(k, n);
     }
     const item = s.items.find((i) => i.id === detail.item);
-    if (item) item.qty += 1;
+    if (item) addItem(item.id, 1);
     const c = typeof detail.champion === 'string' ? s.champions[detail.champion as ChampionId] : undefined;
     if (c) {
       c.dailyKills += 1;
@@ -402,6 +434,8 @@ export function createAccount(deps: AccountDeps) {
     grantShards,
     claimTeamOmen,
     claimChampionOmen,
+    addItem,
+    chooseElement,
     onStorage,
     stop,
     get stopped() {

@@ -101,6 +101,23 @@ async function regionReported(page: Page, want: Box): Promise<void> {
   );
 }
 
+/** Waits until the panel's bottom edge rests at `y`. */
+const bottomAt = (page: Page, y: number) =>
+  page.waitForFunction(
+    (want) => {
+      const r = document.querySelector('.cm-panel')?.getBoundingClientRect();
+      return (
+        !!r &&
+        Math.abs(r.bottom - want) < 0.5 &&
+        !document
+          .getAnimations()
+          .some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity)
+      );
+    },
+    y,
+    { timeout: 45_000 },
+  );
+
 const panelShown = (page: Page) => until(page, () => !!document.querySelector('.cm-panel'));
 const actions = (page: Page) =>
   page.$$eval('.cm-action', (bs) =>
@@ -116,9 +133,10 @@ describe('the panel', () => {
     const [archer, wizard] = await hitBoxes(page);
     await page.mouse.click(archer!.x + archer!.w / 2, archer!.y + archer!.h / 2, { button: 'right' });
     await panelShown(page);
+    // Late images change the height; the upkeep re-places the panel.
+    await bottomAt(page, Math.min(archer!.y + archer!.h, VIEW.height - 8));
     let p = (await box(page, '.cm-panel'))!;
     expect(p.x).toBeCloseTo(archer!.x + archer!.w + 16, 0);
-    expect(p.y + p.h).toBeCloseTo(Math.min(archer!.y + archer!.h, VIEW.height - 8), 0);
     await regionReported(page, p);
     expect(await page.textContent('.cm-name')).toBe('Lyriael, Sylvan Archer');
     expect(await actions(page)).toEqual([
@@ -214,8 +232,7 @@ describe('the panel', () => {
     ]);
     // Anchored at the ribbon.
     const ribbon = (await box(page, '.ribbon-group'))!;
-    const p = (await box(page, '.cm-panel'))!;
-    expect(p.y + p.h).toBeCloseTo(Math.min(ribbon.y + ribbon.h, VIEW.height - 8), 0);
+    await bottomAt(page, Math.min(ribbon.y + ribbon.h, VIEW.height - 8));
     // The home icon toggles it closed.
     await page.evaluate(() =>
       window.__bus.emit('toggle-menu', { champion: 'archer', page: 'team', rect: { x: 10, y: 10, w: 10, h: 10 } }),
@@ -344,7 +361,12 @@ describe('the screens', () => {
     // Weapon: Frost on the Nature archer.
     await page.click('.cm-action[data-action="weapon"]');
     await page.click('[data-weapon="archer_frost"]');
-    expect((await busEvents(page, 'set-element')).at(-1)).toEqual({ name: 'Frost', color: '#5aa9d8', manaCost: 8 });
+    expect((await busEvents(page, 'set-element')).at(-1)).toEqual({
+      champion: 'archer',
+      name: 'Frost',
+      color: '#5aa9d8',
+      manaCost: 8,
+    });
     expect(await page.textContent('[data-weapon="archer_frost"] .cm-tag')).toBe('EQUIPPED');
     expect(
       await page.evaluate(() => document.querySelector<HTMLElement>('.cm-panel')!.style.getPropertyValue('--accent')),
@@ -441,7 +463,12 @@ describe('settings and the element wheel', () => {
     const cy = wizard!.y + wizard!.h / 2;
     await regionReported(page, { x: cx - 110, y: cy - 110, w: 220, h: 220 });
     await page.click('[data-element="Storm"]');
-    expect((await busEvents(page, 'set-element')).at(-1)).toEqual({ name: 'Storm', color: '#9b6bff', manaCost: 7 });
+    expect((await busEvents(page, 'set-element')).at(-1)).toEqual({
+      champion: 'wizard',
+      name: 'Storm',
+      color: '#9b6bff',
+      manaCost: 7,
+    });
     await until(page, () => !document.querySelector('.er-wheel'));
     await until(page, () => {
       const r = (
