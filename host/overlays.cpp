@@ -8,6 +8,7 @@
 #include <set>
 
 #include "host/events.h"
+#include "host/step_aside.h"
 
 namespace brindlow {
 
@@ -107,8 +108,10 @@ WindowOptions overlay_window_options(std::string label) {
   o.maximizable = false;
   o.closable = true;
   o.visible = true;
+  // Focus only when the user clicks into one: an overlay appearing must not
+  // take the keyboard from the application the user is typing in.
   o.focusable = true;
-  o.focused = true;
+  o.focused = false;
   return o;
 }
 
@@ -176,6 +179,8 @@ void rebuild_overlays(Host& host) {
   host.state.built_layout.set(std::move(layout));
   // Every overlay now ignores the mouse; tell the watch loop its cache is stale.
   host.overlay_generation.fetch_add(1, std::memory_order_release);
+  // A new or moved overlay may sit under a full-screen window.
+  apply_step_aside(host);
 
   emit_all(p, event::kReconfigure, payload::none());
 }

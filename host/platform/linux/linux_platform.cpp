@@ -115,6 +115,7 @@ LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
+  impl_->release_instance();
   for (guint source : impl_->signal_sources) g_source_remove(source);
 }
 
@@ -154,6 +155,8 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.setup_web_context();
   im.hotkeys = std::make_unique<X11Hotkeys>(display);
+  im.desktop =
+      std::make_unique<DesktopWatch>(display, [&im](unsigned long xid) { return im.is_our_xid(xid); });
   im.commands.start([&im](CommandWorker::Job& job) { im.serve_command(job); });
   im.loop = g_main_loop_new(nullptr, FALSE);
 
@@ -182,6 +185,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.commands.stop();
 
   im.tray.reset();
+  im.desktop.reset();
   im.hotkeys.reset();
   {
     std::lock_guard lock(im.pointer_mutex);
