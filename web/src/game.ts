@@ -10,7 +10,7 @@
 //   simScene   falling targets, projectiles and effects, drawn from the simulation
 //   settings   the menu's settings reaching units, HUD, host and save
 
-import { getWindowConfig, invoke, listen, type WindowRole } from './bridge';
+import { getWindowConfig, invoke, listen, releaseFocus, type WindowRole } from './bridge';
 import { holdBusEvents } from './busInbox';
 import { type BusEventName, bus } from './companionBus';
 import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
@@ -24,6 +24,7 @@ import { createSettings, type SceneSettings } from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
 import { Stage } from './stage';
+import { applyStepAside, createPause, pausable } from './stepAside';
 import { onCursorFeed } from './units/cursor';
 import { readSave, readSettings } from './units/save';
 import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
@@ -227,6 +228,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   const onBusEvent = (type: BusEventName, detail: unknown): void => {
     if (type === 'setting') settingsPart.onSetting(detail);
+    if (type === 'menu-closed') releaseFocus();
     units.onBusEvent(type, detail);
     handleBusEvent(simScene.sim, type, detail);
   };
@@ -236,21 +238,27 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   void units.deploy();
 
-  const loop = createFrameLoop({
-    frame,
-    pace: () =>
-      paceFor({
-        shown: hud.worldShown(),
-        units: team.length,
-        inFlight: simScene.inFlight(),
-        allAsleep: units.allAsleep(),
-        moving: stage.renderPending || units.moving(),
-      }),
-    requestFrame: (cb) => requestAnimationFrame(cb),
-    setTimer: (cb, ms) => setTimeout(cb, ms),
-    clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-    now: () => performance.now(),
-  });
+  const pause = createPause();
+  const loop = createFrameLoop(
+    pausable(
+      {
+        frame,
+        pace: () =>
+          paceFor({
+            shown: hud.worldShown(),
+            units: team.length,
+            inFlight: simScene.inFlight(),
+            allAsleep: units.allAsleep(),
+            moving: stage.renderPending || units.moving(),
+          }),
+        requestFrame: (cb) => requestAnimationFrame(cb),
+        setTimer: (cb, ms) => setTimeout(cb, ms),
+        clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+        now: () => performance.now(),
+      },
+      pause,
+    ),
+  );
   // Whatever asks for a draw gets the next display frame, not the next paced one.
   stage.events.on('request', () => loop.wake());
   loop.start();
@@ -276,6 +284,9 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     if (wasAway && !isUserAway(idle)) loop.wake();
   });
   listen('toggle-peek', () => hud.togglePeek());
+  listen('step-aside', (p) => {
+    if (applyStepAside(pause, p) && !pause.paused) loop.wake();
+  });
   listen('ui-toggle-avatar', () => hud.setHidden(!hud.hidden));
   document.addEventListener('keydown', (e) => units.onKey(e));
 
