@@ -17,12 +17,13 @@ const WINDOW_MANAGERS = [
   ['xfwm4', ['--compositor=off', '--sm-client-disable']],
 ];
 
-// One property of a window (or the root) as xprop prints it, after the "=".
+// One property of a window (or the root) as xprop prints it after its name
+// ("NAME(TYPE) = value", or "NAME(WINDOW): window id # 0x..."); null when unset.
 async function prop(desk, name, id) {
   const args = id ? ['-id', String(id), name] : ['-root', name];
-  const out = await desk.x('xprop', args);
-  const eq = out.indexOf('=');
-  return eq < 0 ? null : out.slice(eq + 1).trim();
+  const out = (await desk.x('xprop', args)).trim();
+  const m = /^[^(]*\([^)]*\)(?: = |: )(.*)$/s.exec(out);
+  return m ? m[1].replace(/window id # /g, '').trim() : null;
 }
 
 const ids = (text) => (text ?? '').split(',').map((s) => parseInt(s.trim(), 16)).filter((n) => !Number.isNaN(n));
@@ -36,8 +37,8 @@ async function startWindowManager(desk, [cmd, args]) {
 }
 
 // A client the user is typing in: managed, active, its id known.
-async function startClient(desk, title) {
-  desk.spawn('xmessage', ['-geometry', '+60+60', '-name', title, '-title', title, 'typing here']);
+async function startClient(desk, title, x = 60) {
+  desk.spawn('xmessage', ['-geometry', `+${x}+60`, '-name', title, '-title', title, 'typing here']);
   const id = await waitFor(`client ${title}`, async () => {
     const out = await desk.x('xdotool', ['search', '--name', `^${title}$`]).catch(() => '');
     return parseInt(out.trim().split('\n')[0], 10) || null;
@@ -120,22 +121,26 @@ for (const wm of WINDOW_MANAGERS) {
       await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [] }).then(() => true)");
     });
 
-    await t.test("a full-screen client on the satellite's monitor sends that overlay away until it leaves full-screen", async () => {
+    await t.test('a full-screen client sends its monitor\'s overlay away until it leaves full-screen', async () => {
+      // A second client, asked for on the satellite's monitor (openbox puts it there; xfwm4 keeps new
+      // windows on the first monitor of this virtual desktop): its overlay is the one that goes.
+      const player = await startClient(desk, `player-${wm[0]}`, MAIN.w + 60);
       const from = app.mark();
-      await desk.x('wmctrl', ['-i', '-r', String(client), '-e', `0,${MAIN.w + 40},40,-1,-1`]);
-      await desk.x('wmctrl', ['-i', '-r', String(client), '-b', 'add,fullscreen']);
-      await desk.x('wmctrl', ['-i', '-a', String(client)]);
-      await app.expectLine('overlay-1 hidden', (l) => l.type === 'shown' && l.label === 'overlay-1' && !l.shown, { from, timeout: 10000 });
+      await desk.x('wmctrl', ['-i', '-r', String(player), '-b', 'add,fullscreen']);
+      const full = await app.expectLine('the full-screen bounds', (l) => l.type === 'fullscreen' && l.rect, { from, timeout: 10000 });
+      const [gone, stays] = full.rect.x >= MAIN.w ? ['overlay-1', 'main'] : ['main', 'overlay-1'];
+      if (wm[0] === 'openbox') assert.equal(gone, 'overlay-1');
+      await app.expectLine(`${gone} hidden`, (l) => l.type === 'shown' && l.label === gone && !l.shown, { from, timeout: 10000 });
       await app.expectLine('the game paused', (l) => l.type === 'event' && l.event === 'step-aside' && l.to === 'main' && l.payload?.paused === true, { from });
-      await waitFor('overlay-1 unmapped', async () => !(await app.windows()).find((w) => w.label === 'overlay-1').mapped);
-      assert.ok((await app.windows()).find((w) => w.label === 'main').mapped, 'the home overlay stays');
+      await waitFor(`${gone} unmapped`, async () => !(await app.windows()).find((w) => w.label === gone).mapped);
+      assert.ok((await app.windows()).find((w) => w.label === stays).mapped, `${stays} stays`);
 
       const back = app.mark();
-      await desk.x('wmctrl', ['-i', '-r', String(client), '-b', 'remove,fullscreen']);
-      await app.expectLine('overlay-1 shown', (l) => l.type === 'shown' && l.label === 'overlay-1' && l.shown, { from: back, timeout: 10000 });
+      await desk.x('wmctrl', ['-i', '-r', String(player), '-b', 'remove,fullscreen']);
+      await app.expectLine(`${gone} shown`, (l) => l.type === 'shown' && l.label === gone && l.shown, { from: back, timeout: 10000 });
       await app.expectLine('the game goes on', (l) => l.type === 'event' && l.event === 'step-aside' && l.payload?.paused === false, { from: back });
-      await waitFor('overlay-1 mapped', async () => (await app.windows()).find((w) => w.label === 'overlay-1').mapped);
-      assert.equal(await active(desk), client, 'coming back takes no focus');
+      await waitFor(`${gone} mapped`, async () => (await app.windows()).find((w) => w.label === gone).mapped);
+      assert.equal(await active(desk), player, 'coming back takes no focus');
     });
   });
 }

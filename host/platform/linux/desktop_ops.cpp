@@ -31,8 +31,11 @@ Status LinuxPlatform::set_shown(std::string_view label, bool shown) {
       result = no_window(label);
       return;
     }
-    // Mapped again without the focus: the window asks not to be focused on map.
     if (shown) {
+      // A window's last user time would be sent again on map, and window
+      // managers focus a window the user seems to have just touched: zero
+      // asks them not to.
+      if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_x11_window_set_user_time(gw, 0);
       gtk_widget_show(w->window);
     } else {
       gtk_widget_hide(w->window);
