@@ -178,6 +178,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
     im.running = false;
   }
   im.stopped = true;
+  im.release_instance();
   // Every waiter on the loop is released here, then the threads that call
   // into the shell end before any of it is torn down.
   im.close_queue();

@@ -115,6 +115,7 @@ struct LinuxPlatform::Impl {
   // The session bus connection that holds the program's well-known name.
   GDBusConnection* instance_bus = nullptr;
   unsigned instance_object = 0;
+  std::string instance_name;
   std::function<void()> on_activated;
   void release_instance();
   // Main thread.

@@ -19,8 +19,10 @@ constexpr guint32 kDoNotQueue = 4;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
 constexpr int kCallTimeoutMs = 5000;
-// The owner found may be on its way out: its name then frees up.
-constexpr int kAttempts = 5;
+// The owner found may be on its way out: its name then frees up soon.
+constexpr int kAttempts = 50;
+constexpr gulong kRetryPauseUs = 100000;
+constexpr char kClosingError[] = "app.brindlow.Error.Closing";
 
 // "app.brindlow.companion" -> "/app/brindlow/companion"
 std::string object_path_of(std::string_view name) {
@@ -32,7 +34,12 @@ std::string object_path_of(std::string_view name) {
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
                GDBusMethodInvocation* invocation, gpointer data) {
   auto* im = static_cast<LinuxPlatform::Impl*>(data);
-  if (g_strcmp0(method, "Activate") == 0 && !im->stopped && im->on_activated) im->on_activated();
+  if (im->stopped) {
+    // Shutting down: the caller should wait for the name instead.
+    g_dbus_method_invocation_return_dbus_error(invocation, kClosingError, "the running copy is closing");
+    return;
+  }
+  if (g_strcmp0(method, "Activate") == 0 && im->on_activated) im->on_activated();
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -51,16 +58,27 @@ std::optional<guint32> request_name(GDBusConnection* bus, const std::string& nam
   return code;
 }
 
-bool activate_owner(GDBusConnection* bus, const std::string& name, const std::string& path) {
+enum class Asked { Shown, OwnerGone, OwnerMute };
+
+Asked activate_owner(GDBusConnection* bus, const std::string& name, const std::string& path) {
   GVariantBuilder empty;
   g_variant_builder_init(&empty, G_VARIANT_TYPE("a{sv}"));
+  GError* error = nullptr;
   GVariant* reply =
       g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), "org.freedesktop.Application", "Activate",
                                   g_variant_new("(a{sv})", &empty), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                  kCallTimeoutMs, nullptr, nullptr);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+                                  kCallTimeoutMs, nullptr, &error);
+  if (reply) {
+    g_variant_unref(reply);
+    return Asked::Shown;
+  }
+  // An owner that is alive but does not answer still owns the session: no
+  // second set of overlays beside it.
+  const bool mute = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+                    g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+                    g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT);
+  g_error_free(error);
+  return mute ? Asked::OwnerMute : Asked::OwnerGone;
 }
 
 }  // namespace
@@ -87,14 +105,16 @@ InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, std::fun
     if (*code == kPrimaryOwner || *code == kAlreadyOwner) {
       im.instance_bus = bus;
       im.instance_object = object;
+      im.instance_name = name;
       return InstanceClaim::First;
     }
-    if (activate_owner(bus, name, path)) {
+    if (activate_owner(bus, name, path) != Asked::OwnerGone) {
       if (object) g_dbus_connection_unregister_object(bus, object);
       g_object_unref(bus);
       im.on_activated = nullptr;
       return InstanceClaim::AlreadyRunning;
     }
+    g_usleep(kRetryPauseUs);
   }
   // The bus would not settle it: run on our own rather than not at all.
   if (object) g_dbus_connection_unregister_object(bus, object);
@@ -106,6 +126,16 @@ InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, std::fun
 void LinuxPlatform::Impl::release_instance() {
   if (!instance_bus) return;
   if (instance_object) g_dbus_connection_unregister_object(instance_bus, instance_object);
+  // At once, not when the process ends: a new start need not wait for the
+  // windows to be torn down.
+  if (!instance_name.empty()) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        instance_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", instance_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
+        nullptr);
+    if (reply) g_variant_unref(reply);
+  }
+  instance_name.clear();
   g_object_unref(instance_bus);
   instance_bus = nullptr;
   instance_object = 0;
