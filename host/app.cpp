@@ -6,8 +6,10 @@
 
 #include "host/app_state.h"
 #include "host/bridge.h"
+#include "host/events.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
+#include "host/step_aside.h"
 #include "host/visible_shapes.h"
 #include "host/watch_loop.h"
 
@@ -59,6 +61,9 @@ ShellConfig shell_config(AssetProvider assets) {
 Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon) {
   rebuild_overlays(host);
   if (host.shapes) host.shapes->set_composited(host.platform.composited());
+  // Without a window manager to ask, the overlays simply never step aside.
+  (void)host.platform.watch_fullscreen(
+      [&host](std::optional<DesktopRect> window) { on_fullscreen_change(host, window); });
   // The tray keeps addressing this label for the rest of the run.
   const std::string home = host.state.home_label.get();
   (void)register_hide_hotkey(host, kDefaultHideAccelerator);
@@ -86,10 +91,20 @@ ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaIma
   return hooks;
 }
 
+void open_menu_on_home(Host& host) {
+  emit_to(host.platform, host.state.home_label.get(), event::kUiOpenMenu, payload::none());
+}
+
 int run_host(Platform& platform, AssetProvider assets) {
   Host host(platform);
   VisibleShapes shapes(host);
   host.shapes = &shapes;
+  // A second start shows the running copy's menu instead of a second set of
+  // overlays.
+  if (platform.claim_instance(kIdentifier, [&host] { open_menu_on_home(host); }) ==
+      InstanceClaim::AlreadyRunning) {
+    return 0;
+  }
   WatchLoop watch(host);
   ShellConfig config = shell_config(std::move(assets));
   ShellHooks hooks = shell_hooks(host, watch, config.default_icon);

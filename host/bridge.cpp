@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "host/autostart.h"
 #include "host/events.h"
 #include "host/handoff.h"
 #include "host/hotkey_tray.h"
@@ -114,6 +115,12 @@ class Call {
     const Json& v = required(key);
     if (!v.is_number()) reject(key, "expected a number");
     return v.get<double>();
+  }
+
+  bool boolean(std::string_view key) const {
+    const Json& v = required(key);
+    if (!v.is_boolean()) reject(key, "expected a boolean");
+    return v.get<bool>();
   }
 
   const std::string& string(std::string_view key) const {
@@ -227,6 +234,14 @@ constexpr Command kTable[] = {
     {"recall",
      [](const Call& c) -> Json {
        recall(c.host);
+       return nullptr;
+     }},
+    {"get_autostart", [](const Call& c) -> Json { return autostart_enabled(c.host.platform); }},
+    {"set_autostart",
+     [](const Call& c) -> Json { return set_autostart(c.host.platform, c.boolean("enabled")); }},
+    {"release_focus",
+     [](const Call& c) -> Json {
+       (void)c.host.platform.release_focus();
        return nullptr;
      }},
 };

@@ -25,6 +25,7 @@ inline constexpr std::string_view kUiToggleAvatar = "ui-toggle-avatar";
 inline constexpr std::string_view kUiOpenMenu = "ui-open-menu";
 inline constexpr std::string_view kUiDeploy = "ui-deploy";
 inline constexpr std::string_view kUiSettings = "ui-settings";
+inline constexpr std::string_view kStepAside = "step-aside";
 }  // namespace event
 
 // Off-window mark of the cursor feed.

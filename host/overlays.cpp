@@ -8,6 +8,7 @@
 #include <set>
 
 #include "host/events.h"
+#include "host/step_aside.h"
 #include "host/visible_shapes.h"
 
 namespace brindlow {
@@ -108,8 +109,10 @@ WindowOptions overlay_window_options(std::string label) {
   o.maximizable = false;
   o.closable = true;
   o.visible = true;
+  // Focus only when the user clicks into one: an overlay appearing must not
+  // take the keyboard from the application the user is typing in.
   o.focusable = true;
-  o.focused = true;
+  o.focused = false;
   return o;
 }
 
@@ -178,6 +181,8 @@ void rebuild_overlays(Host& host) {
   // Every overlay now ignores the mouse; tell the watch loop its cache is stale.
   host.overlay_generation.fetch_add(1, std::memory_order_release);
   if (host.shapes) host.shapes->layout_changed();
+  // A new or moved overlay may sit under a full-screen window.
+  apply_step_aside(host);
 
   emit_all(p, event::kReconfigure, payload::none());
 }

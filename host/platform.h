@@ -142,6 +142,22 @@ struct TrayConfig {
   std::function<void(const std::string& item_id)> on_menu_item;
 };
 
+// A rectangle of the virtual desktop in physical pixels.
+struct DesktopRect {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool operator==(const DesktopRect&) const = default;
+};
+
+// Outcome of asking the session for the program's well-known name.
+enum class InstanceClaim {
+  First,           // we own the name: this is the one running copy
+  AlreadyRunning,  // another copy owns it and has been asked to show itself
+  NoSessionBus,    // no session to ask: run on our own
+};
+
 // A bridge call's outcome: `ok` with `body` the JSON answer, or a rejection
 // with `body` the error text.
 struct CommandReply {
@@ -249,6 +265,54 @@ class Platform {
 
   // Tray icon with its menu: event-loop thread only.
   virtual Status create_tray(const TrayConfig& config) = 0;
+
+  // --- Living beside the user's other windows ---
+  // A backend without these answers with failures and the host goes on
+  // without the feature.
+
+  // Before `run`: claims the session-wide `name`. When another copy holds it,
+  // asks that copy to show itself; the holder's `on_activated` then runs on
+  // its event-loop thread.
+  virtual InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) {
+    (void)name;
+    (void)on_activated;
+    return InstanceClaim::NoSessionBus;
+  }
+  // Maps or unmaps a window without giving it the keyboard focus.
+  virtual Status set_shown(std::string_view label, bool shown) {
+    (void)label;
+    (void)shown;
+    return Status::failure("not supported");
+  }
+  // Reports, on the event-loop thread, the bounds of the active window while
+  // it is full-screen, or none; once now and then at every change.
+  virtual Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) {
+    (void)on_change;
+    return Status::failure("not supported");
+  }
+  // Hands the keyboard focus back to the window that had it before one of
+  // ours took it; nothing when none of ours has it.
+  virtual Status release_focus() { return Status::failure("not supported"); }
+
+  // The user's files, for the login entry.
+  virtual std::string user_config_dir() { return {}; }
+  virtual Result<std::string> executable_path() { return Result<std::string>::failure("not supported"); }
+  // None when the file does not exist.
+  virtual Result<std::optional<std::string>> read_file(const std::string& path) {
+    (void)path;
+    return Result<std::optional<std::string>>::failure("not supported");
+  }
+  // Replaces the file whole (never half-written), creating its folders.
+  virtual Status write_file(const std::string& path, const std::string& contents) {
+    (void)path;
+    (void)contents;
+    return Status::failure("not supported");
+  }
+  // Succeeds when the file is gone afterwards.
+  virtual Status remove_file(const std::string& path) {
+    (void)path;
+    return Status::failure("not supported");
+  }
 };
 
 }  // namespace brindlow

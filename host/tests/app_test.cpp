@@ -171,7 +171,8 @@ TEST(ShellConfiguration, HomeWindowAndIdentity) {
   EXPECT_EQ(w.height, 560u);
   EXPECT_TRUE(w.centered && w.transparent && !w.decorations && w.always_on_top && w.skip_taskbar &&
               !w.shadow);
-  EXPECT_TRUE(w.visible && w.focusable && w.focused && w.closable);
+  // Focusable by a click, never focused just by appearing.
+  EXPECT_TRUE(w.visible && w.focusable && !w.focused && w.closable);
   EXPECT_FALSE(w.resizable || w.minimizable || w.maximizable);
   ASSERT_TRUE(c.default_icon);
   c.assets("/index.html");

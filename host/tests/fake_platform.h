@@ -25,6 +25,7 @@ class FakePlatform : public Platform {
     bool ignore_mouse = false;
     bool always_on_top = false;
     bool all_workspaces = false;
+    bool shown = true;
   };
   // `target` is the label, or "*" for an event to every window.
   struct Emitted {
@@ -142,6 +143,28 @@ class FakePlatform : public Platform {
   Status unregister_shortcut(const Shortcut& shortcut) override;
   Status create_tray(const TrayConfig& config) override;
 
+  // --- living beside other windows (fake_platform_desktop.cpp) ---
+  void set_instance_claim(InstanceClaim claim);
+  // What the running copy was given to call when another start asks for it.
+  std::function<void()> instance_activation() const;
+  // Reports a full-screen change as the window manager watch would.
+  void report_fullscreen(std::optional<DesktopRect> window);
+  int focus_releases() const;
+  void set_user_files(std::string config_dir, std::string executable);
+  void fail_writes(bool fail);
+  std::map<std::string, std::string> files() const;
+  void put_file(const std::string& path, std::string contents);
+
+  InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
+  Status set_shown(std::string_view label, bool shown) override;
+  Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) override;
+  Status release_focus() override;
+  std::string user_config_dir() override;
+  Result<std::string> executable_path() override;
+  Result<std::optional<std::string>> read_file(const std::string& path) override;
+  Status write_file(const std::string& path, const std::string& contents) override;
+  Status remove_file(const std::string& path) override;
+
  private:
   Window* find(std::string_view label);
 
@@ -180,6 +203,15 @@ class FakePlatform : public Platform {
   std::optional<int> exit_code_;
   std::optional<ShellConfig> config_;
   ShellHooks hooks_;
+
+  InstanceClaim instance_claim_ = InstanceClaim::First;
+  std::function<void()> on_activated_;
+  std::function<void(std::optional<DesktopRect>)> on_fullscreen_;
+  int focus_releases_ = 0;
+  std::string config_dir_;
+  std::string executable_;
+  bool fail_writes_ = false;
+  std::map<std::string, std::string> files_;
 };
 
 }  // namespace brindlow::testing

@@ -41,6 +41,9 @@ export interface Commands {
   end_cross_drag: { args: undefined; result: null };
   send_home: { args: { payload: TravelState }; result: null };
   recall: { args: undefined; result: null };
+  get_autostart: { args: undefined; result: boolean };
+  set_autostart: { args: { enabled: boolean }; result: boolean };
+  release_focus: { args: undefined; result: null };
 }
 
 // Payloads come from the host as JSON; fields a handler must not trust are optional.
@@ -56,6 +59,8 @@ export interface Events {
   'ui-open-menu': null;
   'ui-deploy': null;
   'ui-settings': null;
+  /** The home window's game waits while an overlay stands aside for a full-screen window. */
+  'step-aside': { paused?: boolean };
 }
 
 export type CommandName = keyof Commands;
@@ -139,4 +144,29 @@ export async function getWindowConfig(): Promise<WindowRole> {
     console.warn('window config failed', err);
     return { ...LONE_HOME, neighbors: { left: null, right: null } };
   }
+}
+
+/** Whether the program starts with the user's desktop, as the host finds it now; false when it can't say. */
+export async function getAutostart(): Promise<boolean> {
+  try {
+    return (await invoke('get_autostart')) === true;
+  } catch (err) {
+    console.warn('get_autostart failed', err);
+    return false;
+  }
+}
+
+/** Turns starting at login on or off; answers the state the host reads back afterwards. */
+export async function setAutostart(enabled: boolean): Promise<boolean> {
+  try {
+    return (await invoke('set_autostart', { enabled })) === true;
+  } catch (err) {
+    console.warn('set_autostart failed', err);
+    return getAutostart();
+  }
+}
+
+/** Hands the keyboard back to the application the user had before clicking into the overlay. */
+export function releaseFocus(): void {
+  invoke('release_focus').catch((err: unknown) => console.warn('release_focus failed', err));
 }

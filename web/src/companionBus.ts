@@ -42,6 +42,8 @@ export interface BusEvents {
   };
   dev: { cmd: 'shards'; n: number };
   quit: undefined;
+  /** The menu layer closed its last panel: the keyboard goes back to the user's application. */
+  'menu-closed': undefined;
 }
 
 export type BusEventName = keyof BusEvents;

@@ -11,7 +11,7 @@
 //   settings   the menu's settings reaching units, HUD, host and save
 //   menu       the Companion Menu over the scene (ui/), on the bus
 
-import { getWindowConfig, invoke, listen, type WindowRole } from './bridge';
+import { getWindowConfig, invoke, listen, releaseFocus, type WindowRole } from './bridge';
 import { holdBusEvents } from './busInbox';
 import { type BusEventName, bus } from './companionBus';
 import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
@@ -25,6 +25,7 @@ import { createSettings, type SceneSettings } from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
 import { Stage } from './stage';
+import { applyStepAside, createPause, pausable } from './stepAside';
 import { onCursorFeed } from './units/cursor';
 import { readSave, readSettings } from './units/save';
 import { mountMenu } from './ui/main';
@@ -229,6 +230,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   const onBusEvent = (type: BusEventName, detail: unknown): void => {
     if (type === 'setting') settingsPart.onSetting(detail);
+    if (type === 'menu-closed') releaseFocus();
     units.onBusEvent(type, detail);
     handleBusEvent(simScene.sim, type, detail);
   };
@@ -251,21 +253,27 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   void units.deploy();
 
-  const loop = createFrameLoop({
-    frame,
-    pace: () =>
-      paceFor({
-        shown: hud.worldShown(),
-        units: team.length,
-        inFlight: simScene.inFlight(),
-        allAsleep: units.allAsleep(),
-        moving: stage.renderPending || units.moving(),
-      }),
-    requestFrame: (cb) => requestAnimationFrame(cb),
-    setTimer: (cb, ms) => setTimeout(cb, ms),
-    clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-    now: () => performance.now(),
-  });
+  const pause = createPause();
+  const loop = createFrameLoop(
+    pausable(
+      {
+        frame,
+        pace: () =>
+          paceFor({
+            shown: hud.worldShown(),
+            units: team.length,
+            inFlight: simScene.inFlight(),
+            allAsleep: units.allAsleep(),
+            moving: stage.renderPending || units.moving(),
+          }),
+        requestFrame: (cb) => requestAnimationFrame(cb),
+        setTimer: (cb, ms) => setTimeout(cb, ms),
+        clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+        now: () => performance.now(),
+      },
+      pause,
+    ),
+  );
   // Whatever asks for a draw gets the next display frame, not the next paced one.
   stage.events.on('request', () => loop.wake());
   loop.start();
@@ -291,6 +299,9 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     if (wasAway && !isUserAway(idle)) loop.wake();
   });
   listen('toggle-peek', () => hud.togglePeek());
+  listen('step-aside', (p) => {
+    if (applyStepAside(pause, p) && !pause.paused) loop.wake();
+  });
   listen('ui-toggle-avatar', () => hud.setHidden(!hud.hidden));
   document.addEventListener('keydown', (e) => units.onKey(e));
 

@@ -116,6 +116,7 @@ LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
+  impl_->release_instance();
   for (guint source : impl_->signal_sources) g_source_remove(source);
 }
 
@@ -156,6 +157,8 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.setup_web_context();
   im.watch_compositor();
   im.hotkeys = std::make_unique<X11Hotkeys>(display);
+  im.desktop =
+      std::make_unique<DesktopWatch>(display, [&im](unsigned long xid) { return im.is_our_xid(xid); });
   im.commands.start([&im](CommandWorker::Job& job) { im.serve_command(job); });
   im.loop = g_main_loop_new(nullptr, FALSE);
 
@@ -177,6 +180,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
     im.running = false;
   }
   im.stopped = true;
+  im.release_instance();
   // Every waiter on the loop is released here, then the threads that call
   // into the shell end before any of it is torn down.
   im.close_queue();
@@ -185,6 +189,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.unwatch_compositor();
   im.tray.reset();
+  im.desktop.reset();
   im.hotkeys.reset();
   {
     std::lock_guard lock(im.pointer_mutex);

@@ -56,6 +56,16 @@ class LinuxPlatform final : public Platform {
 
   Status create_tray(const TrayConfig& config) override;
 
+  InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
+  Status set_shown(std::string_view label, bool shown) override;
+  Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) override;
+  Status release_focus() override;
+  std::string user_config_dir() override;
+  Result<std::string> executable_path() override;
+  Result<std::optional<std::string>> read_file(const std::string& path) override;
+  Status write_file(const std::string& path, const std::string& contents) override;
+  Status remove_file(const std::string& path) override;
+
   struct Impl;
 
  private:

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "host/latest_per_key.h"
+#include "host/platform/linux/desktop_watch.h"
 #include "host/platform/linux/hotkey.h"
 #include "host/platform/linux/linux_platform.h"
 #include "host/platform/linux/tray.h"
@@ -111,7 +112,17 @@ struct LinuxPlatform::Impl {
 
   std::unique_ptr<X11Hotkeys> hotkeys;
   std::unique_ptr<SniTray> tray;
+  std::unique_ptr<DesktopWatch> desktop;
   CommandWorker commands;
+
+  // The session bus connection that holds the program's well-known name.
+  GDBusConnection* instance_bus = nullptr;
+  unsigned instance_object = 0;
+  std::string instance_name;
+  std::function<void()> on_activated;
+  void release_instance();
+  // Main thread.
+  bool is_our_xid(unsigned long xid);
 
   bool on_main() const;
   // False when the task was refused (and destroyed): the loop has stopped or

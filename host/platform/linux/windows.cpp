@@ -86,6 +86,9 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
     GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w->window));
     if (rgba) gtk_widget_set_visual(w->window, rgba);
   }
+  // A utility window: window managers keep it out of the task bar, the
+  // window switcher and the normal windows, and focus it only on a click.
+  gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_decorated(win, o.decorations);
   gtk_window_set_keep_above(win, o.always_on_top);
   gtk_window_set_skip_taskbar_hint(win, o.skip_taskbar);

@@ -11,6 +11,9 @@
 //   {"type":"close-requested","label":..}
 //   {"type":"reply","id":..,"ok":..,"value"|"error":..}  answer to a line below
 //   {"type":"exit","code":..}
+//   {"type":"instance","claim":"first"|"already-running"|"no-session-bus"}
+//   {"type":"shown","label":..,"shown":..}              an overlay steps aside or back
+//   {"type":"fullscreen","rect":{x,y,w,h}|null}         the active window's full-screen bounds
 // In (stdin), "<id> <verb> [arguments]":
 //   eval <label> <expression>   awaited, JSON-serialisable result
 //   windows                     the probe's description of every window
@@ -177,6 +180,34 @@ class TapPlatform final : public Platform {
     };
     return inner_.create_tray(tapped);
   }
+  InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override {
+    const InstanceClaim claim = inner_.claim_instance(name, std::move(on_activated));
+    static const char* names[] = {"first", "already-running", "no-session-bus"};
+    print({{"type", "instance"}, {"claim", names[static_cast<int>(claim)]}});
+    return claim;
+  }
+  Status set_shown(std::string_view label, bool shown) override {
+    print({{"type", "shown"}, {"label", label}, {"shown", shown}});
+    return inner_.set_shown(label, shown);
+  }
+  Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) override {
+    return inner_.watch_fullscreen([on_change](std::optional<DesktopRect> r) {
+      print(
+          {{"type", "fullscreen"},
+           {"rect", r ? json{{"x", r->x}, {"y", r->y}, {"w", r->width}, {"h", r->height}} : json(nullptr)}});
+      if (on_change) on_change(r);
+    });
+  }
+  Status release_focus() override { return inner_.release_focus(); }
+  std::string user_config_dir() override { return inner_.user_config_dir(); }
+  Result<std::string> executable_path() override { return inner_.executable_path(); }
+  Result<std::optional<std::string>> read_file(const std::string& path) override {
+    return inner_.read_file(path);
+  }
+  Status write_file(const std::string& path, const std::string& contents) override {
+    return inner_.write_file(path, contents);
+  }
+  Status remove_file(const std::string& path) override { return inner_.remove_file(path); }
 
  private:
   void log_event(std::string_view to, std::string_view event, std::string_view payload) {

@@ -67,7 +67,12 @@ test('the hotkey works with Num Lock and Caps Lock on, and reports press then re
 test('a hotkey another program holds is refused with a clear error, and the program runs on', async () => {
   const first = await Harness.start(desk);
   try {
-    const second = await Harness.start(desk, { env: { XDG_DATA_HOME: resolve(desk.dir, 'second') } });
+    // Another copy of the program stands in for the other program: outside this
+    // session's bus, or it would hand over to the first and end.
+    const elsewhere = Object.create(desk, {
+      env: { value: (extra) => ({ ...desk.env(extra), DBUS_SESSION_BUS_ADDRESS: `unix:path=${resolve(desk.dir, 'no-bus')}` }) },
+    });
+    const second = await Harness.start(elsewhere, { env: { XDG_DATA_HOME: resolve(desk.dir, 'second') } });
     try {
       assert.match(second.stderr, /failed to register global hide hotkey: the key combination is already taken by another program/);
       // readyState alone can be the blank document before the page commits.

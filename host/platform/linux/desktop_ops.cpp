@@ -1,0 +1,123 @@
+// Living beside the user's other windows: stepping aside for a full-screen
+// application, handing the keyboard back, and the user's files for the login
+// entry.
+#include <gdk/gdkx.h>
+#include <glib/gstdio.h>
+#undef Status  // Xlib's macro; ours is brindlow::Status
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "host/platform/linux/platform_impl.h"
+
+namespace brindlow::linux_shell {
+
+bool LinuxPlatform::Impl::is_our_xid(unsigned long xid) {
+  std::lock_guard lock(windows_mutex);
+  for (auto& [label, w] : windows) {
+    GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
+    if (gw && gdk_x11_window_get_xid(gw) == xid) return true;
+  }
+  return false;
+}
+
+Status LinuxPlatform::set_shown(std::string_view label, bool shown) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    if (!w || !w->window) {
+      result = no_window(label);
+      return;
+    }
+    if (shown) {
+      // A window's last user time would be sent again on map, and window
+      // managers focus a window the user seems to have just touched: zero
+      // asks them not to.
+      if (GdkWindow* gw = gtk_widget_get_window(w->window)) gdk_x11_window_set_user_time(gw, 0);
+      gtk_widget_show(w->window);
+    } else {
+      gtk_widget_hide(w->window);
+    }
+    result = Status::success();
+  });
+  return result;
+}
+
+Status LinuxPlatform::watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    if (!impl_->desktop) {
+      result = Status::failure("the shell is not running");
+      return;
+    }
+    impl_->desktop->on_fullscreen(std::move(on_change));
+    result = Status::success();
+  });
+  return result;
+}
+
+Status LinuxPlatform::release_focus() {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    result = impl_->desktop && impl_->desktop->give_focus_back()
+                 ? Status::success()
+                 : Status::failure("no window of ours has the focus, or none to give it back to");
+  });
+  return result;
+}
+
+std::string LinuxPlatform::user_config_dir() {
+  const char* dir = g_get_user_config_dir();
+  return dir ? dir : "";
+}
+
+Result<std::string> LinuxPlatform::executable_path() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return Result<std::string>::failure(std::strerror(errno));
+    if (static_cast<std::size_t>(n) < buf.size()) return Result<std::string>::of(std::string(buf.data(), n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+Result<std::optional<std::string>> LinuxPlatform::read_file(const std::string& path) {
+  using R = Result<std::optional<std::string>>;
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+    std::string text = error->message;
+    g_error_free(error);
+    return missing ? R::of(std::nullopt) : R::failure(text);
+  }
+  std::string out(contents, length);
+  g_free(contents);
+  return R::of(std::move(out));
+}
+
+Status LinuxPlatform::write_file(const std::string& path, const std::string& contents) {
+  gchar* dir = g_path_get_dirname(path.c_str());
+  const int made = g_mkdir_with_parents(dir, 0700);
+  g_free(dir);
+  if (made != 0) return Status::failure(std::strerror(errno));
+  GError* error = nullptr;
+  // Written beside and renamed over: never a half-written entry.
+  if (!g_file_set_contents_full(path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0644, &error)) {
+    std::string text = error->message;
+    g_error_free(error);
+    return Status::failure(text);
+  }
+  return Status::success();
+}
+
+Status LinuxPlatform::remove_file(const std::string& path) {
+  if (g_unlink(path.c_str()) == 0 || errno == ENOENT) return Status::success();
+  return Status::failure(std::strerror(errno));
+}
+
+}  // namespace brindlow::linux_shell

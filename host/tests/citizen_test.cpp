@@ -1,0 +1,190 @@
+// Living beside the user's other windows: one running copy, stepping aside
+// for full-screen applications, starting at login.
+#include "host/app.h"
+#include "host/autostart.h"
+#include "host/step_aside.h"
+#include "host/tests/host_fixture.h"
+
+namespace brindlow::testing {
+namespace {
+
+AssetProvider no_assets() {
+  return [](std::string_view) { return std::optional<AssetData>(); };
+}
+
+TEST(SingleInstance, ASecondStartEndsAtOnceWithZero) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0)});
+  fake.set_instance_claim(InstanceClaim::AlreadyRunning);
+  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_FALSE(fake.config()) << "the shell must not start: no second set of overlays";
+}
+
+TEST(SingleInstance, TheRunningCopyOpensTheMenuOnItsHomeWindow) {
+  FakePlatform fake;
+  fake.set_monitors({mon(1920, 0), mon(0, 0)}, 1);  // the primary listed second
+  std::vector<FakePlatform::Emitted> opened;
+  fake.set_script([&](FakePlatform& f) {
+    f.clear_log();
+    ASSERT_TRUE(f.instance_activation());
+    f.instance_activation()();
+    opened = f.emitted("ui-open-menu");
+    f.request_exit(0);
+  });
+  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_EQ(opened, (std::vector<FakePlatform::Emitted>{{"main", "ui-open-menu", "null"}}));
+}
+
+TEST(SingleInstance, WithoutASessionBusTheProgramRunsAsUsual) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0)});
+  fake.set_instance_claim(InstanceClaim::NoSessionBus);
+  fake.set_script([](FakePlatform& f) { f.request_exit(0); });
+  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_TRUE(fake.config());
+}
+
+TEST(StepAside, AMonitorCountsWhenItsCentreIsUnderTheWindow) {
+  const std::vector<OverlayInfo> overlays = {{"main", 0, 0, 1920, 1080, 1, true},
+                                             {"overlay-1", 1920, 0, 1280, 1024, 1, false}};
+  using Set = std::set<std::string, std::less<>>;
+  const std::pair<DesktopRect, Set> cases[] = {
+      {{1920, 0, 1280, 1024}, {"overlay-1"}},
+      {{0, 0, 1920, 1080}, {"main"}},
+      {{0, 0, 3200, 1080}, {"main", "overlay-1"}},  // spread over both monitors
+      {{0, 0, 800, 600}, {}},                       // a big window, not a whole monitor
+      {{1919, 0, 1282, 1024}, {"overlay-1"}},       // a frame's pixel over the seam
+  };
+  for (const auto& [window, want] : cases) {
+    EXPECT_EQ(covered_overlays(overlays, window), want) << window.x << "," << window.width;
+  }
+}
+
+class StepAsideTest : public HostTest {
+ protected:
+  void SetUp() override {
+    layout({mon(0, 0), mon(1920, 0, 1280, 1024)});
+    ASSERT_TRUE(fake.watch_fullscreen([this](auto w) { on_fullscreen_change(host, w); }).ok);
+  }
+  bool shown(const std::string& label) { return fake.window(label)->shown; }
+};
+
+TEST_F(StepAsideTest, AFullScreenWindowHidesItsMonitorsOverlayUntilItLeaves) {
+  fake.set_ignore_mouse("overlay-1", false);  // the cursor was over a champion
+  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});
+  EXPECT_FALSE(shown("overlay-1"));
+  EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse);
+  EXPECT_TRUE(shown("main"));
+  EXPECT_EQ(fake.emitted("step-aside"),
+            (std::vector<FakePlatform::Emitted>{{"main", "step-aside", R"({"paused":true})"}}));
+
+  fake.clear_log();
+  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});  // the same again: nothing new
+  EXPECT_TRUE(fake.emitted().empty());
+
+  fake.report_fullscreen(std::nullopt);
+  EXPECT_TRUE(shown("overlay-1"));
+  EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse) << "back click-through until the watch loop looks";
+  EXPECT_EQ(fake.emitted("step-aside"),
+            (std::vector<FakePlatform::Emitted>{{"main", "step-aside", R"({"paused":false})"}}));
+}
+
+TEST_F(StepAsideTest, MovingFromOneMonitorToTheOtherKeepsTheGamePaused) {
+  fake.report_fullscreen(DesktopRect{0, 0, 1920, 1080});
+  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});
+  EXPECT_TRUE(shown("main"));
+  EXPECT_FALSE(shown("overlay-1"));
+  EXPECT_EQ(fake.emitted("step-aside").size(), 1u);
+}
+
+TEST_F(StepAsideTest, ARebuildKeepsANewOverlayAwayFromTheFullScreenWindow) {
+  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});
+  // The monitors swap sides: the satellite's old place now holds a new layout.
+  layout({mon(0, 0), mon(1920, 0, 1280, 1024), mon(3200, 0)});
+  EXPECT_FALSE(shown("overlay-1"));
+  EXPECT_TRUE(shown("overlay-2"));
+  // Its monitor gone, nothing stands aside any more and the game goes on.
+  fake.clear_log();
+  fake.set_monitors({mon(0, 0)});
+  rebuild_overlays(host);
+  EXPECT_TRUE(host.state.stepped_aside.get().empty());
+  EXPECT_EQ(fake.emitted("step-aside"),
+            (std::vector<FakePlatform::Emitted>{{"main", "step-aside", R"({"paused":false})"}}));
+}
+
+// --- starting at login ---
+
+TEST(ExecArgument, AnyPathReachesTheProgramAsItself) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/bin/brindlow", R"("/usr/bin/brindlow")"},
+      {"/home/a b/brindlow", R"("/home/a b/brindlow")"},
+      {R"(/x/"q"/b)", R"("/x/\\"q\\"/b")"},
+      {"/x/$HOME/`id`/b", R"("/x/\\$HOME/\\`id\\`/b")"},
+      {R"(/x/back\slash)", R"("/x/back\\\\slash")"},
+      {"/x/100%/b", R"("/x/100%%/b")"},
+      {"/x/line\nbreak", R"("/x/line\nbreak")"},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(exec_argument(path), want) << path;
+}
+
+TEST(EntryStartsProgram, TheAutostartSwitchesOffAreHonoured) {
+  const std::pair<const char*, bool> cases[] = {
+      {"[Desktop Entry]\nExec=x\n", true},
+      {"[Desktop Entry]\nHidden=true\n", false},
+      {"[Desktop Entry]\nHidden = true\n", false},
+      {"[Desktop Entry]\nHidden=false\n", true},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
+      {"[Desktop Entry]\nExec=x\n[Desktop Action a]\nHidden=true\n", true},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(entry_starts_program(text), want) << text;
+}
+
+class AutostartTest : public HostTest {
+ protected:
+  void SetUp() override { fake.set_user_files("/home/u/.config/", "/opt/my apps/brindlow"); }
+  static constexpr char kEntry[] = "/home/u/.config/autostart/brindlow.desktop";
+};
+
+TEST_F(AutostartTest, TheBridgeWritesReadsAndRemovesTheEntry) {
+  EXPECT_EQ(call("main", "get_autostart").body, "false");
+  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "true");
+  const std::string entry = fake.files().at(kEntry);
+  EXPECT_NE(entry.find("\nExec=\"/opt/my apps/brindlow\"\n"), std::string::npos) << entry;
+  EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n")) << entry;
+  EXPECT_EQ(call("overlay-1", "get_autostart").body, "true");
+
+  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":false})").body, "false");
+  EXPECT_TRUE(fake.files().empty());
+  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":false})").body, "false") << "already off";
+}
+
+TEST_F(AutostartTest, TheAnswerIsTheRealStateNotTheWish) {
+  fake.put_file(kEntry, "[Desktop Entry]\nExec=/old/brindlow\nHidden=true\n");
+  EXPECT_EQ(call("main", "get_autostart").body, "false");
+  fake.fail_writes(true);
+  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "false");
+  fake.fail_writes(false);
+  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "true");
+
+  fake.set_user_files("", "/opt/brindlow");  // no configuration folder known
+  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "false");
+}
+
+TEST_F(AutostartTest, OnlyABooleanIsAccepted) {
+  for (const char* args : {"{}", R"({"enabled":"yes"})", R"({"enabled":1})"}) {
+    CommandReply r = call("main", "set_autostart", args);
+    EXPECT_FALSE(r.ok) << args;
+    EXPECT_NE(r.body.find("enabled"), std::string::npos) << r.body;
+  }
+  EXPECT_TRUE(fake.files().empty());
+}
+
+using FocusTest = HostTest;
+
+TEST_F(FocusTest, ReleasingTheFocusIsAskedOfTheShell) {
+  EXPECT_EQ(call("main", "release_focus").body, "null");
+  EXPECT_EQ(fake.focus_releases(), 1);
+}
+
+}  // namespace
+}  // namespace brindlow::testing

@@ -1,0 +1,93 @@
+#include "host/tests/fake_platform.h"
+
+namespace brindlow::testing {
+
+void FakePlatform::set_instance_claim(InstanceClaim claim) {
+  std::lock_guard lock(mutex_);
+  instance_claim_ = claim;
+}
+std::function<void()> FakePlatform::instance_activation() const {
+  std::lock_guard lock(mutex_);
+  return on_activated_;
+}
+void FakePlatform::report_fullscreen(std::optional<DesktopRect> window) {
+  std::function<void(std::optional<DesktopRect>)> report;
+  {
+    std::lock_guard lock(mutex_);
+    report = on_fullscreen_;
+  }
+  if (report) report(window);
+}
+int FakePlatform::focus_releases() const {
+  std::lock_guard lock(mutex_);
+  return focus_releases_;
+}
+void FakePlatform::set_user_files(std::string config_dir, std::string executable) {
+  std::lock_guard lock(mutex_);
+  config_dir_ = std::move(config_dir);
+  executable_ = std::move(executable);
+}
+void FakePlatform::fail_writes(bool fail) {
+  std::lock_guard lock(mutex_);
+  fail_writes_ = fail;
+}
+std::map<std::string, std::string> FakePlatform::files() const {
+  std::lock_guard lock(mutex_);
+  return files_;
+}
+void FakePlatform::put_file(const std::string& path, std::string contents) {
+  std::lock_guard lock(mutex_);
+  files_[path] = std::move(contents);
+}
+
+InstanceClaim FakePlatform::claim_instance(std::string_view, std::function<void()> on_activated) {
+  std::lock_guard lock(mutex_);
+  if (instance_claim_ == InstanceClaim::First) on_activated_ = std::move(on_activated);
+  return instance_claim_;
+}
+Status FakePlatform::set_shown(std::string_view label, bool shown) {
+  std::lock_guard lock(mutex_);
+  Window* w = find(label);
+  if (!w) return Status::failure("no window");
+  w->shown = shown;
+  return Status::success();
+}
+Status FakePlatform::watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) {
+  std::lock_guard lock(mutex_);
+  on_fullscreen_ = std::move(on_change);
+  return Status::success();
+}
+Status FakePlatform::release_focus() {
+  std::lock_guard lock(mutex_);
+  ++focus_releases_;
+  return Status::success();
+}
+std::string FakePlatform::user_config_dir() {
+  std::lock_guard lock(mutex_);
+  return config_dir_;
+}
+Result<std::string> FakePlatform::executable_path() {
+  std::lock_guard lock(mutex_);
+  if (executable_.empty()) return Result<std::string>::failure("unknown");
+  return Result<std::string>::of(executable_);
+}
+Result<std::optional<std::string>> FakePlatform::read_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(path);
+  if (it == files_.end()) return Result<std::optional<std::string>>::of(std::nullopt);
+  return Result<std::optional<std::string>>::of(it->second);
+}
+Status FakePlatform::write_file(const std::string& path, const std::string& contents) {
+  std::lock_guard lock(mutex_);
+  if (fail_writes_) return Status::failure("read-only");
+  files_[path] = contents;
+  return Status::success();
+}
+Status FakePlatform::remove_file(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (fail_writes_) return Status::failure("read-only");
+  files_.erase(path);
+  return Status::success();
+}
+
+}  // namespace brindlow::testing
