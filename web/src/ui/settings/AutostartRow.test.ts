@@ -28,7 +28,7 @@ function mount() {
   const app = createApp(AutostartRow);
   app.mount(el);
   const button = (text: string) => [...el.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!;
-  const lit = () => el.querySelector('button.lit')?.textContent?.trim() ?? null;
+  const lit = () => el.querySelector('button.cm-lit')?.textContent?.trim() ?? null;
   return { el, app, button, lit };
 }
 
