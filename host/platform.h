@@ -176,6 +176,8 @@ class Platform {
   // loop will not run (refused, or still queued when the loop stops) is
   // destroyed unrun, so whatever it owns can tell its waiter.
   virtual Status post(std::function<void()> task) = 0;
+  // Like `post`, but the task runs no sooner than `delay_ms` from now.
+  virtual Status post_after(uint32_t delay_ms, std::function<void()> task) = 0;
 
   // Windows, by label.
   virtual bool has_window(std::string_view label) = 0;
@@ -199,6 +201,10 @@ class Platform {
   // Pointer.
   virtual Result<CursorPosition> cursor_position() = 0;
   virtual Result<bool> any_mouse_button_down() = 0;
+  // Lets go of any hold this program has on the pointer, the one a held button
+  // gives the window it was pressed in included, so that from now on the
+  // window under the pointer receives its moves and the release.
+  virtual Status release_pointer() = 0;
 
   // Events to pages; the payload is already JSON text.
   virtual Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) = 0;

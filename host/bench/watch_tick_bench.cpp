@@ -16,6 +16,7 @@ class NoopPlatform final : public Platform {
   void request_exit(int) override {}
   bool on_event_loop_thread() const override { return true; }
   Status post(std::function<void()>) override { return {}; }
+  Status post_after(uint32_t, std::function<void()>) override { return {}; }
   bool has_window(std::string_view) override { return true; }
   std::vector<std::string> window_labels() override { return {}; }
   Status create_window(const WindowOptions&) override { return {}; }
@@ -40,6 +41,7 @@ class NoopPlatform final : public Platform {
   }
   Result<CursorPosition> cursor_position() override { return Result<CursorPosition>::of(cursor); }
   Result<bool> any_mouse_button_down() override { return Result<bool>::of(buttons_down); }
+  Status release_pointer() override { return {}; }
   Status emit_to(std::string_view, std::string_view, std::string_view payload) override {
     benchmark::DoNotOptimize(payload.data());
     return {};

@@ -71,6 +71,10 @@ class FakePlatform : public Platform {
   std::size_t pending_tasks() const;
   // Destroys the queued tasks unrun, as a loop that has stopped would.
   void drop_posted();
+  // Lets the time of every delayed task pass: they join the queue in order.
+  void let_time_pass();
+  // Delays of the tasks still waiting for their time, in the order posted.
+  std::vector<uint32_t> delayed_tasks() const;
   void press_shortcut(const Shortcut& s, ShortcutState state);
   void click_tray_item(const std::string& id);
   void tray_icon_event(const TrayIconEvent& e);
@@ -90,12 +94,15 @@ class FakePlatform : public Platform {
   std::optional<ShellConfig> config() const;
   // How often the monitor list was asked for.
   int monitor_queries() const;
+  // How often the pointer was let go.
+  int pointer_releases() const;
 
   // --- Platform ---
   Result<int> run(const ShellConfig& config, ShellHooks hooks) override;
   void request_exit(int code) override;
   bool on_event_loop_thread() const override;
   Status post(std::function<void()> task) override;
+  Status post_after(uint32_t delay_ms, std::function<void()> task) override;
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
   Status create_window(const WindowOptions& options) override;
@@ -112,6 +119,7 @@ class FakePlatform : public Platform {
   Result<std::optional<Monitor>> current_monitor(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
+  Status release_pointer() override;
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;
   // Recorded as `emit_to`: the fake delivers at once, so nothing waits.
@@ -145,6 +153,8 @@ class FakePlatform : public Platform {
   bool create_main_ = true;
   std::thread::id loop_thread_;
   std::deque<std::function<void()>> tasks_;
+  std::vector<std::pair<uint32_t, std::function<void()>>> delayed_;
+  int pointer_releases_ = 0;
   std::vector<Emitted> emitted_;
   std::vector<IgnoreSwitch> switches_;
   std::vector<std::string> destroyed_;

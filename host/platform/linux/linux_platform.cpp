@@ -8,6 +8,7 @@
 #undef Status  // Xlib's macro; ours is brindlow::Status
 
 #include <csignal>
+#include <utility>
 
 #include "host/platform/linux/platform_impl.h"
 
@@ -49,7 +50,28 @@ void LinuxPlatform::Impl::drain() {
   for (auto& task : batch) task();
 }
 
+void LinuxPlatform::Impl::start_timer(uint32_t delay_ms, std::function<void()> task) {
+  struct Pending {
+    Impl* impl;
+    std::function<void()> task;
+    guint id = 0;
+  };
+  auto* pending = new Pending{this, std::move(task)};
+  pending->id = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, delay_ms,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Pending*>(data);
+        p->impl->timers.erase(p->id);
+        if (!p->impl->stopped) p->task();
+        return G_SOURCE_REMOVE;
+      },
+      pending, [](gpointer data) { delete static_cast<Pending*>(data); });
+  timers.insert(pending->id);
+}
+
 void LinuxPlatform::Impl::close_queue() {
+  // Removing a source destroys its task unrun.
+  for (guint id : std::exchange(timers, {})) g_source_remove(id);
   std::deque<std::function<void()>> dropped;
   {
     std::lock_guard lock(tasks_mutex);
@@ -223,6 +245,14 @@ bool LinuxPlatform::on_event_loop_thread() const { return impl_->on_main(); }
 
 Status LinuxPlatform::post(std::function<void()> task) {
   if (!impl_->queue(std::move(task))) return Status::failure("the event loop has stopped or is overloaded");
+  return Status::success();
+}
+
+Status LinuxPlatform::post_after(uint32_t delay_ms, std::function<void()> task) {
+  Impl* im = impl_.get();
+  const bool queued = im->queue(
+      [im, delay_ms, task = std::move(task)]() mutable { im->start_timer(delay_ms, std::move(task)); });
+  if (!queued) return Status::failure("the event loop has stopped or is overloaded");
   return Status::success();
 }
 

@@ -21,6 +21,7 @@ class LinuxPlatform final : public Platform {
   void request_exit(int code) override;
   bool on_event_loop_thread() const override;
   Status post(std::function<void()> task) override;
+  Status post_after(uint32_t delay_ms, std::function<void()> task) override;
 
   bool has_window(std::string_view label) override;
   std::vector<std::string> window_labels() override;
@@ -40,6 +41,7 @@ class LinuxPlatform final : public Platform {
 
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
+  Status release_pointer() override;
 
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,10 @@ struct LinuxPlatform::Impl {
   // Scripts of `emit_latest` waiting for delivery, by window and event.
   LatestPerKey<std::string> latest_scripts;
 
+  // Delayed tasks waiting for their time: main thread only. What is left when
+  // the loop stops is destroyed unrun.
+  std::set<guint> timers;
+
   std::mutex windows_mutex;  // guards the map; GTK objects are main-thread only
   std::map<std::string, std::shared_ptr<OverlayWindow>, std::less<>> windows;
 
@@ -120,6 +125,8 @@ struct LinuxPlatform::Impl {
   // Runs `fn` on the main thread and waits until it has run or been dropped;
   // false when it was dropped or refused.
   bool run_on_main(const std::function<void()>& fn);
+  // Main thread: runs `task` on the loop after `delay_ms`.
+  void start_timer(uint32_t delay_ms, std::function<void()> task);
   std::shared_ptr<OverlayWindow> find(std::string_view label);
   int scale_of(const OverlayWindow& w) const;
   void apply_input_shape(OverlayWindow& w);

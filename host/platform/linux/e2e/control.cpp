@@ -6,6 +6,7 @@
 //   {"type":"event","to":"main"|"*","event":..,"payload":..}
 //   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
 //   {"type":"ignore-mouse","label":..,"ignore":..}
+//   {"type":"release-pointer"}                          the pointer was let go for a crossing
 //   {"type":"shortcut","state":"pressed"|"released"}
 //   {"type":"tray-icon","button":..,"state":..} / {"type":"tray-menu","id":..}
 //   {"type":"close-requested","label":..}
@@ -87,6 +88,9 @@ class TapPlatform final : public Platform {
   void request_exit(int code) override { inner_.request_exit(code); }
   bool on_event_loop_thread() const override { return inner_.on_event_loop_thread(); }
   Status post(std::function<void()> task) override { return inner_.post(std::move(task)); }
+  Status post_after(uint32_t delay_ms, std::function<void()> task) override {
+    return inner_.post_after(delay_ms, std::move(task));
+  }
   bool has_window(std::string_view label) override { return inner_.has_window(label); }
   std::vector<std::string> window_labels() override { return inner_.window_labels(); }
   Status create_window(const WindowOptions& options) override { return inner_.create_window(options); }
@@ -125,6 +129,10 @@ class TapPlatform final : public Platform {
   }
   Result<CursorPosition> cursor_position() override { return inner_.cursor_position(); }
   Result<bool> any_mouse_button_down() override { return inner_.any_mouse_button_down(); }
+  Status release_pointer() override {
+    print({{"type", "release-pointer"}});
+    return inner_.release_pointer();
+  }
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload) override {
     log_event(label, event, payload);
     return inner_.emit_to(label, event, payload);
