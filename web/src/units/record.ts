@@ -42,6 +42,8 @@ export const DEFAULT_PROJECTILE = 'arrow';
 
 export interface MountOptions extends SeedOptions {
   element?: { name: string; color: number | string };
+  /** The far-element cost the champion had before it crossed. */
+  farCost?: number;
 }
 
 export interface UnitFields {
@@ -99,7 +101,10 @@ export function unitFields(
     focused: false,
     sleeping: false,
     curH: idleH,
-    farCost: DEFAULT_FAR_COST,
+    farCost:
+      typeof opts.farCost === 'number' && opts.farCost >= 0 && Number.isFinite(opts.farCost)
+        ? opts.farCost
+        : DEFAULT_FAR_COST,
     projAngle: projectileArt(M).angle,
     region: `avatar_${id}`,
     display: displayName(M),
