@@ -14,7 +14,7 @@ import type { RectLike } from './regions';
 
 const W = 1024;
 const H = 600;
-const box = (left: number, top: number, w = 40, h = 90) => ({ left, right: left + w, top });
+const box = (left: number, top: number, w = 40) => ({ left, right: left + w, top });
 
 describe('where the note goes', () => {
   it.each<[string, ReturnType<typeof box>, number, number, { left: number; top: number }]>([

@@ -44,7 +44,12 @@ describe('progress earned on a satellite', () => {
   });
 
   it.each<[string, { score: number; mana?: number }, { score: number; mana: number } | null, object]>([
-    ['more kills away: the record wins, mana too', { score: 4, mana: 90 }, { score: 9, mana: 20 }, { score: 9, mana: 20 }],
+    [
+      'more kills away: the record wins, mana too',
+      { score: 4, mana: 90 },
+      { score: 9, mana: 20 },
+      { score: 9, mana: 20 },
+    ],
     ['fewer kills away: never lowered', { score: 12, mana: 90 }, { score: 9, mana: 20 }, { score: 12, mana: 90 }],
     ['as many kills: unchanged', { score: 9, mana: 90 }, { score: 9, mana: 20 }, { score: 9, mana: 90 }],
     ['no record', { score: 5 }, null, { score: 5 }],
