@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -168,7 +168,7 @@ test('"Got it" closes the note and its region; a second arrival in the same visi
   await release(second.from);
   await boxesOn('overlay-1', 2);
   await boxesOn('main', TEAM - 2);
-  await sleep(300); // the arrival's note would be shown in the same task as the drag starts
+  // An arrival's note is shown before its drag starts, and the drag has carried it here.
   assert.equal(await rectOf('overlay-1', '.adventure-modal'), null, 'no note on a second arrival');
 });
 
@@ -232,6 +232,8 @@ test('unplugging the satellite while it holds a champion brings the champion hom
     && l.label === 'overlay-1' && l.command === 'send_home', { from: mark, timeout: 15000 });
   assert.equal(sent.args.payload.id, id);
   await boxesOn('main', TEAM);
+  await waitFor('the home save with its kills', async () =>
+    (await stored('main', 'avatarPlayer.v2'))?.score?.[id] >= sent.args.payload.score);
   const gone = await app.expectLine('the satellite closed after its grace', (l) => l.type === 'destroy'
     && l.label === 'overlay-1', { from: mark, timeout: 15000 });
   assert.ok(gone.at >= sent.at, 'closed only after the champion was sent home');
