@@ -29,6 +29,9 @@ bool cross_drag(Host& host, std::string_view caller, std::string_view dir, const
   }
   const std::string_view edge = rightward ? "left" : "right";
   emit_to(host.platform, *target, event::kAdopt, payload::adopt(payload, edge, *target, entry_frac_y));
+  // The source holds the pointer while the button is down; let go so the
+  // neighbour, capturing from the next tick, gets the moves and the release.
+  (void)host.platform.release_pointer();
   return true;
 }
 

@@ -45,6 +45,16 @@ void append_number(std::string& out, T value) {
   if (ec == std::errc()) out.append(buf, end);
 }
 
+// Not a close request: the program goes on. A monitor that came back within
+// the grace has its overlay again and keeps it.
+void retire_satellite(Host& host, const std::string& label) {
+  const bool listed = host.state.overlays.read([&](const std::vector<OverlayInfo>& overlays) {
+    return std::any_of(overlays.begin(), overlays.end(),
+                       [&](const OverlayInfo& o) { return o.label == label; });
+  });
+  if (!listed) (void)host.platform.destroy_window(label);
+}
+
 }  // namespace
 
 Neighbors find_neighbors(const std::vector<OverlayInfo>& overlays, const OverlayInfo& e) {
@@ -171,7 +181,12 @@ void rebuild_overlays(Host& host) {
   for (const std::string& label : p.window_labels()) {
     if (!is_satellite_label(label) || wanted.contains(label)) continue;
     emit_to(p, label, event::kRecall, payload::none());
-    (void)p.destroy_window(label);  // not a close request: the program goes on
+    Host* h = &host;
+    if (!p.post_after(std::chrono::milliseconds(kRetireGraceMs), [h, label] {
+            retire_satellite(*h, label);
+          }).ok) {
+      (void)p.destroy_window(label);  // no grace to be had
+    }
   }
 
   auto home = std::find_if(entries.begin(), entries.end(), [](const OverlayInfo& o) { return o.is_home; });

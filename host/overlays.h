@@ -36,6 +36,10 @@ bool is_satellite_label(std::string_view label);
 // Every overlay window, the home window included, is built from these.
 WindowOptions overlay_window_options(std::string label);
 
+// How long a satellite whose monitor went away lives on after `recall`, so its
+// page can send its champions home.
+inline constexpr uint32_t kRetireGraceMs = 1000;
+
 // Covers every monitor with an overlay, retires stale satellites, publishes
 // the new list and the layout it was built for, and broadcasts `reconfigure`.
 // Event-loop thread only.

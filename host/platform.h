@@ -249,6 +249,10 @@ class Platform {
   // Pointer.
   virtual Result<CursorPosition> cursor_position() = 0;
   virtual Result<bool> any_mouse_button_down() = 0;
+  // Lets go of any hold this program has on the pointer, the one a held button
+  // gives the window it was pressed in included, so that from now on the
+  // window under the pointer receives its moves and the release.
+  virtual Status release_pointer() = 0;
 
   // Events to pages; the payload is already JSON text.
   virtual Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) = 0;

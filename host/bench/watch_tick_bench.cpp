@@ -48,6 +48,7 @@ class NoopPlatform final : public Platform {
   }
   Result<CursorPosition> cursor_position() override { return Result<CursorPosition>::of(cursor); }
   Result<bool> any_mouse_button_down() override { return Result<bool>::of(buttons_down); }
+  Status release_pointer() override { return {}; }
   Status emit_to(std::string_view, std::string_view, std::string_view payload) override {
     benchmark::DoNotOptimize(payload.data());
     return {};

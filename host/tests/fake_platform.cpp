@@ -111,6 +111,27 @@ std::size_t FakePlatform::run_posted() {
   }
 }
 
+void FakePlatform::let_time_pass() {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [delay, task] : delayed_) tasks_.push_back(std::move(task));
+    delayed_.clear();
+  }
+  cv_.notify_all();
+}
+
+std::vector<uint32_t> FakePlatform::delayed_tasks() const {
+  std::lock_guard lock(mutex_);
+  std::vector<uint32_t> delays;
+  for (const auto& [delay, task] : delayed_) delays.push_back(delay);
+  return delays;
+}
+
+int FakePlatform::pointer_releases() const {
+  std::lock_guard lock(mutex_);
+  return pointer_releases_;
+}
+
 std::size_t FakePlatform::pending_tasks() const {
   std::lock_guard lock(mutex_);
   return tasks_.size();
@@ -125,12 +146,12 @@ void FakePlatform::drop_posted() {
 }
 
 std::size_t FakePlatform::run_delayed() {
-  std::deque<std::function<void()>> due;
+  std::vector<std::pair<uint32_t, std::function<void()>>> due;
   {
     std::lock_guard lock(mutex_);
     due.swap(delayed_);
   }
-  for (auto& task : due) task();
+  for (auto& [delay, task] : due) task();
   return due.size();
 }
 
@@ -276,9 +297,12 @@ Result<int> FakePlatform::run(const ShellConfig& config, ShellHooks hooks) {
   stopped_ = true;
   std::deque<std::function<void()>> dropped;
   dropped.swap(tasks_);
+  auto dropped_delayed = std::move(delayed_);
+  delayed_.clear();
   const int code = *exit_code_;
   lock.unlock();
   dropped.clear();
+  dropped_delayed.clear();
   if (hooks.stopped) hooks.stopped();
   return Result<int>::of(code);
 }
@@ -307,11 +331,11 @@ Status FakePlatform::post(std::function<void()> task) {
   return Status::success();
 }
 
-Status FakePlatform::post_after(std::chrono::milliseconds, std::function<void()> task) {
+Status FakePlatform::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
   std::lock_guard lock(mutex_);
   if (fail_post_) return Status::failure("post refused");
   if (stopped_) return Status::failure("the event loop has stopped");
-  delayed_.push_back(std::move(task));
+  delayed_.emplace_back(static_cast<uint32_t>(delay.count()), std::move(task));
   return Status::success();
 }
 
@@ -478,6 +502,12 @@ Result<CursorPosition> FakePlatform::cursor_position() {
 Result<bool> FakePlatform::any_mouse_button_down() {
   std::lock_guard lock(mutex_);
   return Result<bool>::of(buttons_down_);
+}
+
+Status FakePlatform::release_pointer() {
+  std::lock_guard lock(mutex_);
+  ++pointer_releases_;
+  return Status::success();
 }
 
 Status FakePlatform::emit_to(std::string_view label, std::string_view event, std::string_view payload_json) {

@@ -87,6 +87,10 @@ class FakePlatform : public Platform {
   std::size_t pending_delayed() const;
   // Calls the shell hook as the real loop does when a compositor comes or goes.
   void change_compositing(bool on);
+  // Lets the time of every delayed task pass: they join the queue in order.
+  void let_time_pass();
+  // Delays of the tasks still waiting for their time, in the order posted.
+  std::vector<uint32_t> delayed_tasks() const;
   void press_shortcut(const Shortcut& s, ShortcutState state);
   void click_tray_item(const std::string& id);
   void tray_icon_event(const TrayIconEvent& e);
@@ -108,6 +112,8 @@ class FakePlatform : public Platform {
   std::optional<ShellConfig> config() const;
   // How often the monitor list was asked for.
   int monitor_queries() const;
+  // How often the pointer was let go.
+  int pointer_releases() const;
 
   // --- Platform ---
   Result<int> run(const ShellConfig& config, ShellHooks hooks) override;
@@ -135,6 +141,7 @@ class FakePlatform : public Platform {
   Result<std::optional<Monitor>> current_monitor(std::string_view label) override;
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
+  Status release_pointer() override;
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;
   // Recorded as `emit_to`: the fake delivers at once, so nothing waits.
@@ -190,10 +197,11 @@ class FakePlatform : public Platform {
   bool create_main_ = true;
   std::thread::id loop_thread_;
   std::deque<std::function<void()>> tasks_;
-  std::deque<std::function<void()>> delayed_;
+  std::vector<std::pair<uint32_t, std::function<void()>>> delayed_;
   bool composited_ = true;
   std::map<std::string, AlphaGrid, std::less<>> alpha_;
   std::vector<ShapeCall> shape_calls_;
+  int pointer_releases_ = 0;
   std::vector<Emitted> emitted_;
   std::vector<IgnoreSwitch> switches_;
   std::vector<std::string> destroyed_;

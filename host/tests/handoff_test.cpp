@@ -30,6 +30,7 @@ TEST_F(Handoff, NoNeighbourOrUnknownCallerAnswersFalseAndSendsNothing) {
   }
   EXPECT_TRUE(fake.emitted().empty());
   EXPECT_FALSE(host.state.crossing.get());
+  EXPECT_EQ(fake.pointer_releases(), 0);  // the drag stays where it is
 }
 
 TEST_F(Handoff, DepartGoesToTheSourceBeforeAdoptReachesTheNeighbour) {
@@ -54,6 +55,8 @@ TEST_F(Handoff, DepartGoesToTheSourceBeforeAdoptReachesTheNeighbour) {
     };
     EXPECT_EQ(fake.emitted(), want) << c.caller << " " << c.dir;
   }
+  // Each crossing lets the pointer go, so the neighbour sees the held drag.
+  EXPECT_EQ(fake.pointer_releases(), 4);
 }
 
 TEST_F(Handoff, TravelStateWithoutAStringIdStillGetsAdopted) {

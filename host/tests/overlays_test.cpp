@@ -93,6 +93,11 @@ TEST_F(Rebuild, StaleSatellitesAreRecalledThenClosed) {
       {"*", "reconfigure", "null"},
   };
   EXPECT_EQ(fake.emitted(), want);
+  // Their pages get a moment to send their champions home.
+  EXPECT_TRUE(fake.destroyed().empty());
+  EXPECT_EQ(fake.delayed_tasks(), (std::vector<uint32_t>{kRetireGraceMs, kRetireGraceMs}));
+  fake.let_time_pass();
+  fake.run_posted();
   EXPECT_EQ(fake.destroyed(), (std::vector<std::string>{"overlay-1", "overlay-2"}));
   EXPECT_TRUE(fake.has_window("settings"));
   EXPECT_FALSE(fake.exit_code());  // destroying is not a close request
@@ -208,9 +213,32 @@ TEST_F(Rebuild, UnpluggingTheSecondMonitorRetiresItsSatellite) {
   fake.clear_log();
   fake.run_posted();
   EXPECT_EQ(fake.emitted("recall"), (std::vector<FakePlatform::Emitted>{{"overlay-1", "recall", "null"}}));
-  EXPECT_EQ(fake.destroyed(), (std::vector<std::string>{"overlay-1"}));
   EXPECT_EQ(fake.emitted("reconfigure").size(), 1u);
+  fake.let_time_pass();
+  fake.run_posted();
+  EXPECT_EQ(fake.destroyed(), (std::vector<std::string>{"overlay-1"}));
   EXPECT_FALSE(fake.exit_code());
+}
+
+TEST_F(Rebuild, ASatelliteWhoseMonitorReturnsWithinTheGraceIsKept) {
+  layout({mon(0, 0), mon(1920, 0)});
+  fake.set_monitors({mon(0, 0)});
+  rebuild_overlays(host);
+  fake.set_monitors({mon(0, 0), mon(1920, 0)});
+  rebuild_overlays(host);
+  fake.let_time_pass();
+  fake.run_posted();
+  EXPECT_TRUE(fake.destroyed().empty());
+  EXPECT_TRUE(fake.has_window("overlay-1"));
+}
+
+TEST_F(Rebuild, WithoutALoopToWaitOnAStaleSatelliteCloses) {
+  layout({mon(0, 0), mon(1920, 0)});
+  fake.set_monitors({mon(0, 0)});
+  fake.fail_post(true);
+  rebuild_overlays(host);
+  EXPECT_EQ(fake.emitted("recall").size(), 1u);
+  EXPECT_EQ(fake.destroyed(), (std::vector<std::string>{"overlay-1"}));
 }
 
 }  // namespace

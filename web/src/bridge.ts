@@ -27,6 +27,9 @@ export interface TravelState {
   element: { name: string; color: string };
   liftFrac: number;
   curH: number;
+  /** Carried so a crossing neither refills mana nor resets the far-element cost. */
+  mana?: number;
+  farCost?: number;
 }
 
 export interface Commands {

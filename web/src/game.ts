@@ -26,8 +26,10 @@ import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
 import { Stage } from './stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
+import { CHAMPION_IDS } from './champions/roster';
+import { startTravel, takeInAwayProgress, type Travel, writeAway } from './travel';
 import { onCursorFeed } from './units/cursor';
-import { readSave, readSettings } from './units/save';
+import { ownedAtStartup, readSave, readSettings } from './units/save';
 import { mountMenu } from './ui/main';
 import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
 import { View } from './world';
@@ -84,6 +86,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   const [W, H] = windowSize();
   const view = new View(W, H);
   const snapshot = readSave();
+  // Kills earned on satellites count from the first deploy on.
+  if (role.isHome) takeInAwayProgress(snapshot, ownedAtStartup(snapshot, CHAMPION_IDS));
   const settings = readSettings(snapshot);
   const idle = createIdleState();
   const dev = createDevSwitches(readAdmin());
@@ -117,6 +121,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     },
   });
 
+  // Set once the units exist: a drag can't reach a seam before then.
+  let travel: Travel<Unit> | null = null;
   const units = createUnitsScene({
     doc: document,
     win: window,
@@ -131,7 +137,12 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     hud,
     snapshot,
     endCrossDrag: () => void invoke('end_cross_drag').catch(() => {}),
+    cross: (u, dir) => (travel ? travel.cross(u, dir) : Promise.resolve(false)),
+    saveAway: (list) => writeAway(list),
   });
+  // Journeys between monitors: the crossing, arrivals, the recall, the note.
+  const journeys = startTravel({ doc: document, win: window, role, view, units, regions, bus });
+  travel = journeys.travel;
 
   const simScene = createSimScene({
     units: team,
@@ -193,6 +204,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       const quiet = !simScene.inFlight() && !units.moving();
       const top = quiet ? units.crownTop() : -Infinity;
       stage.setBand(Number.isFinite(top) ? Math.floor((top - BAND_STEP) / BAND_STEP) * BAND_STEP : null);
+      journeys.note.tick();
       stage.render();
     },
   });
@@ -264,7 +276,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
             units: team.length,
             inFlight: simScene.inFlight(),
             allAsleep: units.allAsleep(),
-            moving: stage.renderPending || units.moving(),
+            moving: stage.renderPending || units.moving() || journeys.note.nudging(),
           }),
         requestFrame: (cb) => requestAnimationFrame(cb),
         setTimer: (cb, ms) => setTimeout(cb, ms),

@@ -47,6 +47,8 @@ export interface UnitsEvents extends Record<string, unknown> {
   removed: Unit;
   /** A burst of sparkle at the unit's chest (the unlock reveal). */
   burst: { unit: Unit; color: number };
+  /** A drag that moved put the unit down. */
+  landed: Unit;
 }
 
 export interface UnitsDeps {
@@ -69,6 +71,8 @@ export interface UnitsDeps {
   cross?(u: Unit, dir: CrossDir): Promise<boolean>;
   /** The end of a drag that arrived through a seam. */
   endCrossDrag?(): void;
+  /** A satellite's save: its champions' progress, where the home window picks it up. */
+  saveAway?(units: readonly Unit[]): void;
 }
 
 export type UnitsScene = ReturnType<typeof createUnitsScene>;
@@ -99,6 +103,7 @@ export function createUnitsScene(d: UnitsDeps) {
 
   function save(): void {
     writer.save(units, owned, settings);
+    if (!isHome) d.saveAway?.(units);
   }
 
   function reportStats(): void {
@@ -350,6 +355,7 @@ export function createUnitsScene(d: UnitsDeps) {
         else {
           u.userPlaced = true;
           save();
+          events.emit('landed', u);
         }
       },
     });
@@ -470,6 +476,11 @@ export function createUnitsScene(d: UnitsDeps) {
     /** A crossing drag is being hosted here; its release tells the host. */
     hostCrossDrag() {
       crossDragHost = true;
+    },
+    /** A crossing that can't go on here ends as a release would. */
+    endHostedCrossing() {
+      crossDragHost = false;
+      d.endCrossDrag?.();
     },
     // The frame's steps.
     animate,

@@ -46,6 +46,7 @@ class LinuxPlatform final : public Platform {
 
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
+  Status release_pointer() override;
 
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;

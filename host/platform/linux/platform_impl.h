@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -134,6 +135,7 @@ struct LinuxPlatform::Impl {
   // Runs `fn` on the main thread and waits until it has run or been dropped;
   // false when it was dropped or refused.
   bool run_on_main(const std::function<void()>& fn);
+  // Main thread: runs `task` on the loop after `delay_ms`.
   std::shared_ptr<OverlayWindow> find(std::string_view label);
   int scale_of(const OverlayWindow& w) const;
   void apply_input_shape(OverlayWindow& w);

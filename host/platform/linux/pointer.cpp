@@ -40,4 +40,22 @@ Result<bool> LinuxPlatform::any_mouse_button_down() {
   return Result<bool>::of((mask & (Button1Mask | Button2Mask | Button3Mask)) != 0);
 }
 
+// A press gives its window the pointer until the release (an implicit grab),
+// so a drag carried on into a neighbouring overlay would never reach it. Both
+// the XInput 2 grab GTK holds and any core grab are let go.
+Status LinuxPlatform::release_pointer() {
+  bool ok = false;
+  const bool ran = impl_->run_on_main([&] {
+    GdkDisplay* display = impl_->display;
+    if (!display) return;
+    gdk_seat_ungrab(gdk_display_get_default_seat(display));
+    ::Display* dpy = gdk_x11_display_get_xdisplay(display);
+    XUngrabPointer(dpy, CurrentTime);
+    XFlush(dpy);
+    ok = true;
+  });
+  if (!ran || !ok) return Status::failure("the shell is not running");
+  return Status::success();
+}
+
 }  // namespace brindlow::linux_shell

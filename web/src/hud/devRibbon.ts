@@ -2,6 +2,7 @@
 // grant, AdEater mode and the two-click reset. Built only on the home window
 // while the developer flag is set; none of its state is stored.
 
+import { CHAMPION_IDS } from '../champions/roster';
 import type { BusEvents } from '../companionBus';
 import type { DevSwitches } from '../devSwitches';
 import { AdEaterClient, type AdEaterOptions } from './adEater';
@@ -14,12 +15,19 @@ import {
   SPEEDS,
   createAdminBar,
 } from './markup';
+import { awayKey } from '../travel/away';
 
 export const FLASH_MS = 350;
 export const DISARM_MS = 3000;
 export const SHARDS_GRANT = 100;
 /** What a confirmed reset wipes; the developer flag stays. */
-export const WIPED_KEYS = ['avatarPlayer.v2', 'brindlow.account', 'brindlow.run'] as const;
+export const WIPED_KEYS: readonly string[] = [
+  'avatarPlayer.v2',
+  'brindlow.account',
+  'brindlow.run',
+  // What champions earned on satellites, or a reset would give it back.
+  ...CHAMPION_IDS.map(awayKey),
+];
 
 export interface DevTimers {
   setTimeout(fn: () => void, ms: number): unknown;

@@ -41,6 +41,8 @@ export const DEFAULT_PROJECTILE = 'arrow';
 
 export interface MountOptions extends SeedOptions {
   element?: { name: string; color: number | string };
+  /** The far-element cost the champion had before it crossed. */
+  farCost?: number;
 }
 
 export interface UnitFields {
@@ -99,8 +101,12 @@ export function unitFields(
     focused: false,
     sleeping: false,
     curH: idleH,
-    // The weapon of the champion's element sets what a far catch costs.
-    farCost: farCostFor(name),
+    // What the champion paid on its last monitor travels with it; otherwise
+    // the weapon of its element sets what a far catch costs.
+    farCost:
+      typeof opts.farCost === 'number' && opts.farCost >= 0 && Number.isFinite(opts.farCost)
+        ? opts.farCost
+        : farCostFor(name),
     projAngle: projectileArt(M).angle,
     region: `avatar_${id}`,
     display: displayName(M),

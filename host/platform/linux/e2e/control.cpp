@@ -6,6 +6,7 @@
 //   {"type":"event","to":"main"|"*","event":..,"payload":..}
 //   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
 //   {"type":"ignore-mouse","label":..,"ignore":..}
+//   {"type":"release-pointer"}                          the pointer was let go for a crossing
 //   {"type":"shortcut","state":"pressed"|"released"}
 //   {"type":"tray-icon","button":..,"state":..} / {"type":"tray-menu","id":..}
 //   {"type":"close-requested","label":..}
@@ -144,6 +145,10 @@ class TapPlatform final : public Platform {
   }
   Result<CursorPosition> cursor_position() override { return inner_.cursor_position(); }
   Result<bool> any_mouse_button_down() override { return inner_.any_mouse_button_down(); }
+  Status release_pointer() override {
+    print({{"type", "release-pointer"}});
+    return inner_.release_pointer();
+  }
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload) override {
     log_event(label, event, payload);
     return inner_.emit_to(label, event, payload);

@@ -1,0 +1,241 @@
+// Champions across monitors on the real program: a champion dragged over the
+// seam goes on following the held button on the satellite, the note greets its
+// first arrival of a visit, the bell and an unplug bring champions home, and
+// kills earned away survive a restart. Screenshots of one crossing go to
+// build/screenshots/travel/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
+import { Harness, seedTeam } from './harness.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const SHOTS = resolve(ROOT, 'build/screenshots/travel');
+const MAIN = { w: 800, h: 450 };
+const SIDE = { w: 640, h: 400 };
+const SIDE_X = MAIN.w; // the satellite sits right of the home monitor
+const TEAM = 4;
+
+let desk;
+let app;
+
+async function start() {
+  const a = await Harness.start(desk);
+  await a.send('mute', 'cursor');
+  await a.pageReady('main');
+  await a.pageReady('overlay-1');
+  return a;
+}
+
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  desk = await VirtualDesktop.start();
+  await desk.x('xsetroot', ['-solid', '#35546b']).catch(() => {});
+  await desk.layout([MAIN, SIDE]);
+  await seedTeam(desk);
+  app = await start();
+  await boxesOn('main', TEAM);
+});
+
+after(async () => {
+  await app?.stop();
+  await desk?.stop();
+});
+
+const hitBoxes = (label) => app.eval(label, `[...document.querySelectorAll('.hit')].map((el) => {
+  const r = el.getBoundingClientRect();
+  return { x: r.x, y: r.y, w: r.width, h: r.height, cx: r.x + r.width / 2, cy: r.y + r.height / 2 };
+})`);
+
+const boxesOn = (label, n, timeout = 60000) => waitFor(`${n} champions on ${label}`, async () => {
+  const b = await hitBoxes(label);
+  return b.length === n && b;
+}, { timeout, interval: 200 });
+
+const rectOf = (label, selector) => app.eval(label, `(() => {
+  const el = document.querySelector(${JSON.stringify(selector)});
+  if (!el) return null;
+  const r = el.getBoundingClientRect();
+  return { x: r.x, y: r.y, w: r.width, h: r.height, cx: r.x + r.width / 2, cy: r.y + r.height / 2 };
+})()`);
+
+const move = (x, y) => desk.x('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))]);
+
+const stored = async (label, key) => JSON.parse((await app.eval(label, `localStorage.getItem(${JSON.stringify(key)})`)) ?? 'null');
+const awayScore = async (id) => (await stored('overlay-1', `avatarPlayer.v2.away.${id}`))?.score ?? -1;
+
+// Whether the host last set the window to take the mouse (true) or let it through.
+const captures = (label) => app.seen((l) => l.type === 'ignore-mouse' && l.label === label).at(-1)?.ignore === false;
+const untilCaptures = (label, want) => waitFor(`${label} ${want ? 'takes the mouse' : 'lets the mouse through'}`,
+  () => captures(label) === want);
+
+const lastRegions = (label, from) => app.seen((l) => l.type === 'command' && l.label === label
+  && l.command === 'update_hit_regions', from).at(-1)?.args.regions ?? null;
+
+/**
+ * Presses on the rightmost champion of the home window, drags it across the
+ * seam and on to (dropX, dropY) in the satellite's page, still holding the
+ * button. Returns the champion's id and where the satellite's lines start.
+ */
+async function dragAcross({ dropX = 320, dropY = 330, midShot = null } = {}) {
+  const before = await hitBoxes('main');
+  const onSide = (await hitBoxes('overlay-1')).length;
+  const b = before.reduce((a, c) => (c.cx > a.cx ? c : a));
+  const from = app.mark();
+  await move(b.cx, b.cy);
+  await untilCaptures('main', true);
+  await desk.x('xdotool', ['mousedown', '1']);
+  // Step by step to the seam, as a hand would.
+  for (let x = b.cx; x < MAIN.w - 4; x += 15) await move(x, b.cy + ((dropY - b.cy) * (x - b.cx)) / (MAIN.w - b.cx));
+  await move(MAIN.w - 1, dropY);
+  const crossed = await app.expectLine('cross_drag answered', (l) => l.type === 'command' && l.label === 'main'
+    && l.command === 'cross_drag', { from });
+  assert.equal(crossed.reply, true, 'the host took the champion');
+  const adopt = await app.expectLine('adopt sent', (l) => l.type === 'event' && l.event === 'adopt', { from });
+  assert.equal(adopt.to, 'overlay-1');
+  await app.expectLine('the satellite captures for the crossing',
+    (l) => l.type === 'ignore-mouse' && l.label === 'overlay-1' && l.ignore === false, { from });
+  await move(SIDE_X + 12, dropY);
+  await boxesOn('overlay-1', onSide + 1);
+  // The continued drag: the champion follows the pointer on the satellite.
+  for (let x = 12; x <= dropX; x += 20) await move(SIDE_X + x, dropY);
+  await move(SIDE_X + dropX, dropY);
+  const dropped = await waitFor('the champion under the pointer on the satellite', async () => {
+    const side = await hitBoxes('overlay-1');
+    return side.find((s) => Math.abs(s.cx - dropX) < 12) ?? null;
+  }, { timeout: 15000, interval: 100 });
+  if (midShot) await desk.screenshot(resolve(SHOTS, midShot));
+  return { id: adopt.payload.state.id, from, dropped, before };
+}
+
+async function release(from) {
+  await desk.x('xdotool', ['mouseup', '1']);
+  await app.expectLine('the satellite ends the crossing', (l) => l.type === 'command' && l.label === 'overlay-1'
+    && l.command === 'end_cross_drag', { from });
+}
+
+async function clickAt(label, x, y) {
+  await move(label === 'main' ? x : SIDE_X + x, y);
+  await untilCaptures(label, true);
+  await desk.x('xdotool', ['click', '1']);
+}
+
+/** Keeps the satellite's user awake (its champions fight only then) until `done`. */
+async function wiggleUntil(what, done, timeout = 90000) {
+  let i = 0;
+  await waitFor(what, async () => {
+    await move(SIDE_X + 40 + (i++ % 2) * 30, 40);
+    return done();
+  }, { timeout, interval: 400 });
+}
+
+test('a champion dragged across the seam lands on the satellite under the pointer', async () => {
+  await move(400, 40);
+  await desk.screenshot(resolve(SHOTS, '1-before.png'));
+  const { id, from, dropped } = await dragAcross({ midShot: '2-mid-drag.png' });
+  await release(from);
+  assert.equal((await boxesOn('main', TEAM - 1)).length, TEAM - 1, 'one champion fewer at home');
+  const [side] = await boxesOn('overlay-1', 1);
+  assert.ok(Math.abs(side.cx - dropped.cx) < 12, `put down where it was dropped: ${JSON.stringify(side)}`);
+  assert.ok(await rectOf('overlay-1', '.adventure-modal'), 'the note greets the first arrival');
+  assert.equal(await rectOf('main', '.adventure-modal'), null, 'no note on the home window');
+  await desk.screenshot(resolve(SHOTS, '3-after-release.png'));
+
+  // Away from everything: both windows go back to their hit boxes.
+  await move(SIDE_X + 30, 30);
+  await untilCaptures('main', false);
+  await untilCaptures('overlay-1', false);
+  const regions = lastRegions('overlay-1', from);
+  assert.ok(regions.every((r) => r.w < SIDE.w && r.h < SIDE.h), `no whole-window region: ${JSON.stringify(regions)}`);
+  assert.ok(regions.some((r) => Math.abs(r.x + r.w / 2 - side.cx) < 2), 'the champion\'s hit box is a region');
+  assert.ok((await stored('overlay-1', `avatarPlayer.v2.away.${id}`)) !== null, 'the satellite records its progress');
+});
+
+test('"Got it" closes the note and its region; a second arrival in the same visit shows none', async () => {
+  const ok = await rectOf('overlay-1', '.adv-ok');
+  assert.ok(ok, 'the note is open');
+  const from = app.mark();
+  await clickAt('overlay-1', ok.cx, ok.cy);
+  await waitFor('the note closed', async () => (await rectOf('overlay-1', '.adventure-modal')) === null);
+  await waitFor('its region cleared', () => {
+    const r = lastRegions('overlay-1', from);
+    return r && r.length === 1;
+  });
+
+  const second = await dragAcross({ dropX: 480 });
+  await release(second.from);
+  await boxesOn('overlay-1', 2);
+  await boxesOn('main', TEAM - 2);
+  // An arrival's note is shown before its drag starts, and the drag has carried it here.
+  assert.equal(await rectOf('overlay-1', '.adventure-modal'), null, 'no note on a second arrival');
+});
+
+test('the bell brings every champion home onto its nameplate with the kills it earned away', async () => {
+  const ids = app.seen((l) => l.type === 'event' && l.event === 'adopt').map((l) => l.payload.state.id);
+  assert.equal(ids.length, 2);
+  await wiggleUntil('a kill on the satellite', async () => (await awayScore(ids[0])) >= 1 || (await awayScore(ids[1])) >= 1);
+  const earned = { [ids[0]]: await awayScore(ids[0]), [ids[1]]: await awayScore(ids[1]) };
+
+  const bell = await rectOf('main', '.rib-bell');
+  const from = app.mark();
+  await clickAt('main', bell.cx, bell.cy);
+  await app.expectLine('recall sent to the satellite', (l) => l.type === 'event' && l.event === 'recall'
+    && l.to === 'overlay-1', { from });
+  const home = await boxesOn('main', TEAM);
+  await boxesOn('overlay-1', 0);
+  const cells = await app.eval('main', `[...document.querySelectorAll('.rib-cell')].map((el) => {
+    const r = el.getBoundingClientRect();
+    return r.x + r.width / 2;
+  })`);
+  await waitFor('every champion on its nameplate', async () => {
+    const now = await hitBoxes('main');
+    return now.every((b) => cells.some((c) => Math.abs(c - b.cx) < 3));
+  }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(`boxes ${JSON.stringify(home)} vs cells ${cells}`));
+  const save = await stored('main', 'avatarPlayer.v2');
+  for (const id of ids) assert.ok(save.score[id] >= earned[id], `${id} kept ${earned[id]} kills: ${save.score[id]}`);
+});
+
+test('after the satellite has emptied, the next arrival shows the note again', async () => {
+  const { from } = await dragAcross();
+  await release(from);
+  await boxesOn('overlay-1', 1);
+  assert.ok(await rectOf('overlay-1', '.adventure-modal'), 'a new visit, a new note');
+});
+
+test('kills earned on the satellite survive a quit and a restart', async () => {
+  const id = app.seen((l) => l.type === 'event' && l.event === 'adopt').at(-1).payload.state.id;
+  const base = await awayScore(id);
+  await wiggleUntil('a kill on the satellite', async () => (await awayScore(id)) > base);
+  const earned = await awayScore(id);
+  await app.stop();
+  app = await start();
+  await boxesOn('main', TEAM);
+  await boxesOn('overlay-1', 0);
+  // The home window's first save (a kill, a drag, ...) writes what the champion earned away.
+  let i = 0;
+  await waitFor('the home save with the kills earned away', async () => {
+    await move(100 + (i++ % 2) * 40, 40);
+    const save = await stored('main', 'avatarPlayer.v2');
+    return save?.score?.[id] >= earned;
+  }, { timeout: 60000, interval: 400 });
+});
+
+test('unplugging the satellite while it holds a champion brings the champion home', async () => {
+  const { id, from } = await dragAcross();
+  await release(from);
+  await boxesOn('main', TEAM - 1);
+  const mark = app.mark();
+  await desk.unplug(1);
+  const sent = await app.expectLine('the satellite sends its champion home', (l) => l.type === 'command'
+    && l.label === 'overlay-1' && l.command === 'send_home', { from: mark, timeout: 15000 });
+  assert.equal(sent.args.payload.id, id);
+  await boxesOn('main', TEAM);
+  await waitFor('the home save with its kills', async () =>
+    (await stored('main', 'avatarPlayer.v2'))?.score?.[id] >= sent.args.payload.score);
+  const gone = await app.expectLine('the satellite closed after its grace', (l) => l.type === 'destroy'
+    && l.label === 'overlay-1', { from: mark, timeout: 15000 });
+  assert.ok(gone.at >= sent.at, 'closed only after the champion was sent home');
+  assert.equal(app.exit, null, 'the program goes on');
+});

@@ -1,0 +1,50 @@
+// Asking the host to take a champion across a seam. The drag waits on the
+// answer with the whole window captured, so an answer that never comes must
+// not hold it for ever: after a second it counts as a refusal.
+
+export const CROSS_TIMEOUT_MS = 1000;
+
+export interface Timers {
+  setTimeout(fn: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+const pageTimers: Timers = {
+  setTimeout: (fn, ms) => setTimeout(fn, ms),
+  clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+};
+
+/**
+ * True only when the host answered true in time. A failed call or one past
+ * the time-out is logged as "cross_drag failed" and counts as false.
+ */
+export function askToCross(
+  call: () => Promise<unknown>,
+  opts: { timeoutMs?: number; timers?: Timers; warn?: (...args: unknown[]) => void } = {},
+): Promise<boolean> {
+  const timers = opts.timers ?? pageTimers;
+  const warn = opts.warn ?? console.warn;
+  const ms = opts.timeoutMs ?? CROSS_TIMEOUT_MS;
+  return new Promise<boolean>((resolve) => {
+    let settled = false;
+    const settle = (ok: boolean, err?: unknown): void => {
+      if (settled) return;
+      settled = true;
+      timers.clearTimeout(timer);
+      if (err !== undefined) warn('cross_drag failed', err);
+      resolve(ok);
+    };
+    const timer = timers.setTimeout(() => settle(false, new Error(`no answer within ${ms} ms`)), ms);
+    let answer: Promise<unknown>;
+    try {
+      answer = call();
+    } catch (err) {
+      settle(false, err);
+      return;
+    }
+    answer.then(
+      (v) => settle(v === true),
+      (err: unknown) => settle(false, err ?? new Error('rejected')),
+    );
+  });
+}

@@ -1,0 +1,57 @@
+// Travel as the page wires it: the adventure note, the journey rules, and the
+// host events that drive them.
+
+import { createAdventureNote, type AdventureNote } from '../adventureNote';
+import { invoke, listen, type WindowRole } from '../bridge';
+import type { CompanionBus } from '../companionBus';
+import type { Interactivity } from '../interactivity';
+import { BELL } from '../sprites';
+import type { Unit, UnitsScene } from '../unitsScene';
+import type { View } from '../world';
+import { readAway } from './away';
+import { createTravel, type Travel } from './travelScene';
+
+export { takeInAwayProgress, writeAway } from './away';
+export type { Travel };
+
+export interface TravelWiring {
+  doc: Document;
+  win: Window;
+  role: WindowRole;
+  view: View;
+  units: UnitsScene;
+  regions: Interactivity;
+  bus: CompanionBus;
+}
+
+export function startTravel(w: TravelWiring): { travel: Travel<Unit>; note: AdventureNote } {
+  const note = createAdventureNote({
+    doc: w.doc,
+    bell: BELL,
+    size: () => ({ W: w.view.W, H: w.view.H }),
+    setRegion: w.regions.setRegion,
+  });
+  const travel = createTravel({
+    role: w.role,
+    view: w.view,
+    units: w.units,
+    regions: w.regions,
+    bus: w.bus,
+    note,
+    host: {
+      crossDrag: (args) => invoke('cross_drag', args),
+      sendHome: (payload) => invoke('send_home', { payload }),
+      windowConfig: () => invoke('get_window_config'),
+    },
+    readAway: (id) => readAway(id),
+    refit: () => w.win.dispatchEvent(new Event('resize')),
+  });
+  w.units.events.on('removed', () => travel.onRemoved());
+  w.units.events.on('landed', (u) => travel.onLanded(u));
+  listen('depart', (p) => travel.onDepart(p));
+  listen('adopt', (p) => travel.onAdopt(p));
+  listen('recall', () => travel.onRecall());
+  listen('incoming-home', (p) => void travel.onIncomingHome(p));
+  listen('reconfigure', () => void travel.onReconfigure());
+  return { travel, note };
+}
