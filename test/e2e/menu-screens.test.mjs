@@ -1,0 +1,171 @@
+// The menu's screens in the real program on a two-monitor virtual desktop:
+// equipping a weapon recolours the champion and lasts, the wheel opens on a
+// mouse-wheel turn, a captured chord becomes the hide hotkey, and Quit ends
+// the program with the pending loot banked. Screenshots of each screen go to
+// build/screenshots/menu/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
+import { Harness, seedTeam } from './harness.mjs';
+
+const SHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/menu');
+let desk;
+let app;
+
+async function start() {
+  const a = await Harness.start(desk);
+  await a.pageReady('main');
+  await a.pageReady('overlay-1');
+  await waitFor('the team on the rail', async () => (await a.eval('main', `document.querySelectorAll('.hit').length`)) === 4,
+    { timeout: 60000, interval: 250 });
+  return a;
+}
+
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  desk = await VirtualDesktop.start();
+  await desk.layout([{ w: 1024, h: 640 }, { w: 800, h: 500 }]);
+  await seedTeam(desk);
+  app = await start();
+});
+
+after(async () => {
+  await app?.stop();
+  await desk?.stop();
+});
+
+async function box(sel, nth = 0) {
+  return waitFor(`${sel} on main`, () => app.eval('main', `(() => {
+    const e = document.querySelectorAll(${JSON.stringify(sel)})[${nth}];
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return r.width > 0 ? { x: r.x, y: r.y, w: r.width, h: r.height, cx: Math.round(r.x + r.width / 2), cy: Math.round(r.y + r.height / 2) } : null;
+  })()`), { timeout: 30000, interval: 200 });
+}
+
+// The overlay lets the mouse through until the watch loop sees it over a region.
+async function pointerOver(x, y) {
+  await desk.x('xdotool', ['mousemove', String(x + 2), String(y + 2)]);
+  await desk.x('xdotool', ['mousemove', String(x), String(y)]);
+  await waitFor(`capture at ${x},${y}`, () =>
+    app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false, { timeout: 10000 });
+}
+
+async function click(sel, { button = 1, nth = 0 } = {}) {
+  const b = await box(sel, nth);
+  await pointerOver(b.cx, b.cy);
+  await desk.x('xdotool', ['click', String(button)]);
+}
+
+const settled = () => app.eval('main', `Promise.all(document.getAnimations()
+  .filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity).map((a) => a.finished.catch(() => 0))).then(() => true)`);
+
+// Once the desktop's grey is covered where the menu is.
+async function shot(name, sel = '.cm-panel') {
+  await settled();
+  const at = await box(sel);
+  await waitFor(`a drawn ${name}`, async () => {
+    const file = resolve(SHOTS, `${name}.png`);
+    await desk.screenshot(file);
+    const px = await desk.x('convert', [file, '-format', `%[pixel:p{${at.cx},${at.cy}}]`, 'info:']);
+    return !/gray\(128\)|srgb\(128,128,128\)/.test(px);
+  }, { timeout: 20000, interval: 300 });
+}
+
+const barColour = (nth) => app.eval('main', `document.querySelectorAll('.statbars')[${nth}].style.getPropertyValue('--c')`);
+const panelOpen = () => app.eval('main', `!!document.querySelector('.cm-panel')`);
+
+async function openOn(nth) {
+  await waitFor('the panel', async () => {
+    if (await panelOpen()) return true;
+    await click('.hit', { button: 3, nth });
+    return false;
+  }, { timeout: 15000, interval: 500 });
+}
+
+async function closePanel() {
+  await click('.cm-close');
+  await waitFor('closed', async () => !(await panelOpen()));
+}
+
+test('equipping Storm recolours the champion and lasts across a restart', async () => {
+  await openOn(0);
+  await shot('vitals');
+  await click('.cm-action[data-action="weapon"]');
+  await shot('weapon');
+  await click('[data-weapon="archer_storm"]');
+  await waitFor('the archer in Storm', async () => (await barColour(0)) === '#9b6bff', { timeout: 10000, interval: 200 });
+  await click('.cm-back');
+  await click('.cm-action[data-action="omens"]');
+  await shot('omens-character');
+  await click('.cm-back');
+  await click('.cm-action[data-action="inventory"]');
+  await shot('inventory');
+  await closePanel();
+
+  await app.stop();
+  app = await start();
+  await waitFor('Storm after the restart', async () => (await barColour(0)) === '#9b6bff', { timeout: 20000, interval: 250 });
+});
+
+test('a mouse-wheel turn over a champion opens the wheel with a 220 px region', async () => {
+  const b = await box('.hit', 1);
+  await pointerOver(b.cx, b.cy);
+  const from = app.mark();
+  await desk.x('xdotool', ['click', '4']);
+  await waitFor('the wheel', () => app.eval('main', `!!document.querySelector('.er-wheel')`), { timeout: 10000, interval: 100 });
+  const report = await app.expectLine('the wheel region', (l) => l.type === 'command' && l.label === 'main' &&
+    l.command === 'update_hit_regions' && l.args.regions.some((r) => r.w === 220 && r.h === 220), { from, timeout: 10000 });
+  const r = report.args.regions.find((x) => x.w === 220);
+  assert.ok(Math.abs(r.x + 110 - (b.x + b.w / 2)) < 1 && Math.abs(r.y + 110 - (b.y + b.h / 2)) < 1, 'centred on the champion');
+  await shot('wheel', '.er-hub');
+  await click('.er-hub');
+  await waitFor('closed', async () => !(await app.eval('main', `!!document.querySelector('.er-wheel')`)));
+});
+
+test('a chord captured in Settings becomes the hide hotkey and the old one lets go', async () => {
+  // The team page from the home icon of the ribbon.
+  await click('.rib-home');
+  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
+  await shot('team-strip');
+  await click('.cm-action[data-action="team"]');
+  await shot('team');
+  await click('.cm-back');
+  await click('.cm-action[data-action="omens"]');
+  await shot('omens-team');
+  await click('.cm-back');
+  await click('.cm-action[data-action="settings"]');
+  await shot('settings');
+  await click('.cm-hotkey');
+  await waitFor('capturing', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === 'Press a key combo…'`));
+  await desk.x('xdotool', ['key', 'ctrl+alt+k']);
+  await waitFor('the new binding', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === '⌘ ⌥ K'`),
+    { timeout: 10000, interval: 100 });
+  const peeks = () => app.seen((l) => l.type === 'event' && l.event === 'toggle-peek').length;
+  const before = peeks();
+  await desk.x('xdotool', ['key', 'ctrl+alt+k']);
+  await waitFor('peek from the new chord', () => peeks() > before, { timeout: 10000 });
+  await desk.x('xdotool', ['key', 'ctrl+alt+k']);
+  await waitFor('and back', () => peeks() > before + 1, { timeout: 10000 });
+  const after = peeks();
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  // The old chord is gone: a later new-chord press is the very next peek.
+  await desk.x('xdotool', ['key', 'ctrl+alt+k']);
+  await waitFor('the next peek', () => peeks() > after, { timeout: 10000 });
+  assert.equal(peeks(), after + 1, 'the old chord no longer toggles peek');
+  await desk.x('xdotool', ['key', 'ctrl+alt+k']);
+  await waitFor('shown again', () => peeks() > after + 1, { timeout: 10000 });
+});
+
+test('Quit ends the program with code 0 and the loot it showed is in storage', async () => {
+  const gold = await app.eval('main', `Number(document.querySelectorAll('.cm-cur b')[1].textContent.replace(/,/g, ''))`);
+  await click('.cm-quit');
+  const exit = await Promise.race([app.exited, new Promise((r) => setTimeout(() => r(null), 20000))]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+  app = await start();
+  const stored = await app.eval('main', `JSON.parse(localStorage.getItem('brindlow.account')).currencies.gold`);
+  assert.ok(stored >= gold, `banked ${stored} >= shown ${gold}`);
+});
