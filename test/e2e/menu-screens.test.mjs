@@ -95,15 +95,15 @@ test('equipping Storm recolours the champion and lasts across a restart', async 
   await openOn(0);
   await shot('vitals');
   await click('.cm-action[data-action="weapon"]');
-  await shot('weapon');
+  await shot('weapon', '.cm-weapons');
   await click('[data-weapon="archer_storm"]');
   await waitFor('the archer in Storm', async () => (await barColour(0)) === '#9b6bff', { timeout: 10000, interval: 200 });
   await click('.cm-back');
   await click('.cm-action[data-action="omens"]');
-  await shot('omens-character');
+  await shot('omens-character', '.cm-omens');
   await click('.cm-back');
   await click('.cm-action[data-action="inventory"]');
-  await shot('inventory');
+  await shot('inventory', '.cm-inventory');
   await closePanel();
 
   await app.stop();
@@ -132,13 +132,13 @@ test('a chord captured in Settings becomes the hide hotkey and the old one lets 
   await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
   await shot('team-strip');
   await click('.cm-action[data-action="team"]');
-  await shot('team');
+  await shot('team', '.cm-team');
   await click('.cm-back');
   await click('.cm-action[data-action="omens"]');
-  await shot('omens-team');
+  await shot('omens-team', '.cm-omens');
   await click('.cm-back');
   await click('.cm-action[data-action="settings"]');
-  await shot('settings');
+  await shot('settings', '.cm-settings');
   await click('.cm-hotkey');
   await waitFor('capturing', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === 'Press a key combo…'`));
   await desk.x('xdotool', ['key', 'ctrl+alt+k']);

@@ -479,6 +479,21 @@ describe('settings and the element wheel', () => {
       return !r.some((g) => g.w === 220);
     });
 
+    // The scene's openers: a wheel turn over a champion, the E key, a ribbon sigil.
+    const openers: [string, () => Promise<void>][] = [
+      ['wheel', () => page.mouse.wheel(0, -100)],
+      ['E key', () => page.keyboard.press('e')],
+      ['sigil', () => page.click('.rib-elem')],
+    ];
+    await page.mouse.move(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2);
+    for (const [name, open] of openers) {
+      await open();
+      await until(page, () => !!document.querySelector('.er-wheel'));
+      expect(name && (await page.$('.er-hub'))).not.toBeNull();
+      await page.keyboard.press('Escape');
+      await until(page, () => !document.querySelector('.er-wheel'));
+    }
+
     // Opened from the pencil over the open panel; Escape closes the wheel only.
     await page.mouse.click(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2, { button: 'right' });
     await panelShown(page);
