@@ -10,6 +10,7 @@ import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
+import { menuDriver } from './menu-driver.mjs';
 
 const SHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/menu');
 let desk;
@@ -37,43 +38,10 @@ after(async () => {
   await desk?.stop();
 });
 
-async function box(sel, nth = 0) {
-  return waitFor(`${sel} on main`, () => app.eval('main', `(() => {
-    const e = document.querySelectorAll(${JSON.stringify(sel)})[${nth}];
-    if (!e) return null;
-    const r = e.getBoundingClientRect();
-    return r.width > 0 ? { x: r.x, y: r.y, w: r.width, h: r.height, cx: Math.round(r.x + r.width / 2), cy: Math.round(r.y + r.height / 2) } : null;
-  })()`), { timeout: 30000, interval: 200 });
-}
-
-// The overlay lets the mouse through until the watch loop sees it over a region.
-async function pointerOver(x, y) {
-  await desk.x('xdotool', ['mousemove', String(x + 2), String(y + 2)]);
-  await desk.x('xdotool', ['mousemove', String(x), String(y)]);
-  await waitFor(`capture at ${x},${y}`, () =>
-    app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false, { timeout: 10000 });
-}
-
-async function click(sel, { button = 1, nth = 0 } = {}) {
-  const b = await box(sel, nth);
-  await pointerOver(b.cx, b.cy);
-  await desk.x('xdotool', ['click', String(button)]);
-}
-
-const settled = () => app.eval('main', `Promise.all(document.getAnimations()
-  .filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity).map((a) => a.finished.catch(() => 0))).then(() => true)`);
-
-// Once the desktop's grey is covered where the menu is.
-async function shot(name, sel = '.cm-panel') {
-  await settled();
-  const at = await box(sel);
-  await waitFor(`a drawn ${name}`, async () => {
-    const file = resolve(SHOTS, `${name}.png`);
-    await desk.screenshot(file);
-    const px = await desk.x('convert', [file, '-format', `%[pixel:p{${at.cx},${at.cy}}]`, 'info:']);
-    return !/gray\(128\)|srgb\(128,128,128\)/.test(px);
-  }, { timeout: 20000, interval: 300 });
-}
+const drive = menuDriver({ x: (...a) => desk.x(...a), screenshot: (f) => desk.screenshot(f) }, () => app, SHOTS);
+const { box, click, pointerMakes } = drive;
+const pointerOver = (x, y) => pointerMakes(x, y, 'main', false);
+const shot = (name, sel = '.cm-panel') => drive.shot(name, sel);
 
 const barColour = (nth) => app.eval('main', `document.querySelectorAll('.statbars')[${nth}].style.getPropertyValue('--c')`);
 const panelOpen = () => app.eval('main', `!!document.querySelector('.cm-panel')`);

@@ -11,6 +11,7 @@ import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness } from './harness.mjs';
+import { menuDriver } from './menu-driver.mjs';
 
 const SHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/menu');
 let desk;
@@ -35,49 +36,13 @@ after(async () => {
   await desk?.stop();
 });
 
-// The overlay's first composited frame can come a while after the page has
-// laid out: take the picture once the desktop's grey is covered at the menu.
-const shot = async (name) => {
-  const at = await centreOf('.cm-onboard-card, .cm-panel');
-  return waitFor(`a drawn ${name}`, async () => {
-    const file = resolve(SHOTS, `${name}.png`);
-    await desk.screenshot(file);
-    const px = await desk.x('convert', [file, '-format', `%[pixel:p{${at.x},${at.y}}]`, 'info:']);
-    return !/gray\(128\)|srgb\(128,128,128\)/.test(px);
-  }, { timeout: 20000, interval: 300 });
+const drive = menuDriver({ x: (...a) => desk.x(...a), screenshot: (f) => desk.screenshot(f) }, () => app, SHOTS);
+const { click, settled, pointerMakes } = drive;
+const shot = (name) => drive.shot(name, '.cm-onboard-card, .cm-panel');
+const centreOf = async (sel) => {
+  const b = await drive.box(sel);
+  return { x: b.cx, y: b.cy };
 };
-
-/** Centre of the first element matching `sel` in the home window (at the desktop's origin). */
-async function centreOf(sel) {
-  return waitFor(`${sel} on main`, () => app.eval('main', `(() => {
-    const e = document.querySelector(${JSON.stringify(sel)});
-    if (!e) return null;
-    const r = e.getBoundingClientRect();
-    return r.width > 0 ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) } : null;
-  })()`), { timeout: 30000, interval: 200 });
-}
-
-// The overlay lets the mouse through until the host's watch loop sees the
-// pointer over a region: move, wait for the capture, then click.
-async function click(sel, button = 1) {
-  const p = await centreOf(sel);
-  await pointerMakes(p.x, p.y, 'main', false);
-  await desk.x('xdotool', ['click', String(button)]);
-}
-
-/** Entry animations over, so a screenshot shows the resting state. */
-const settled = (label = 'main') => app.eval(label, `Promise.all(document.getAnimations()
-  .filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity).map((a) => a.finished.catch(() => 0))).then(() => true)`);
-
-/** Moves the pointer and waits for the host to switch `label` to capturing (false) or click-through (true). */
-async function pointerMakes(x, y, label, ignore) {
-  // The host logs a switch only when the state changes: read the latest one.
-  await desk.x('xdotool', ['mousemove', String(x + 3), String(y + 3)]);
-  await desk.x('xdotool', ['mousemove', String(x), String(y)]);
-  const last = () => app.seen((l) => l.type === 'ignore-mouse' && l.label === label).at(-1);
-  await waitFor(`${label} ${ignore ? 'click-through' : 'capturing'} at ${x},${y}`,
-    () => last()?.ignore === ignore, { timeout: 10000 });
-}
 
 const hits = (label = 'main') => app.eval(label, `document.querySelectorAll('.hit').length`);
 const account = () => app.eval('main', `JSON.parse(localStorage.getItem('brindlow.account'))`);

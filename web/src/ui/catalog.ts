@@ -99,6 +99,12 @@ export const CHAMPIONS: readonly ChampionSeed[] = [
 // The catalogue and the roster must name the same champions in the same order.
 if (CHAMPIONS.map((c) => c.id).join() !== CHAMPION_IDS.join()) throw new Error('menu catalogue out of step');
 
+/** The part of a champion's name before its first comma ("Lyriael, Sylvan Archer" → "Lyriael"), else its id. */
+export function shortName(c: { id: string; name: string } | null | undefined): string {
+  if (!c) return '';
+  return c.name.split(',')[0]?.trim() || c.id;
+}
+
 export function portraitPath(id: ChampionId, mood: Mood): string {
   return `docs/characters/${id}/${id}_portrait_${mood}.png`;
 }

@@ -21,7 +21,7 @@ import {
 import {
   CHAMPIONS,
   type ChampionId,
-  type ChampionState,
+  type ChampionSeed,
   CURRENCY_SEED,
   type CurrencyKey,
   EFFECT,
@@ -49,14 +49,7 @@ export interface Weapon {
   equipped: boolean;
 }
 
-export interface ChampionRecord {
-  id: ChampionId;
-  name: string;
-  role: string;
-  trait: string;
-  element: ElementName;
-  state: ChampionState;
-  line: string;
+export interface ChampionRecord extends ChampionSeed {
   level: number;
   kills: number;
   dailyKills: number;

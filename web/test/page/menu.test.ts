@@ -86,35 +86,71 @@ const lastRegions = (page: Page): Promise<Box[]> =>
 
 /** Waits until the last reported region set contains `want` (to the pixel). */
 async function regionReported(page: Page, want: Box): Promise<void> {
-  await page.waitForFunction(
-    (w) => {
+  try {
+    await page.waitForFunction(
+      (w) => {
+        const r = (
+          window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as
+            { regions: Box[] } | undefined
+        )?.regions;
+        const near = (a: number, b: number) => Math.abs(a - b) < 1;
+        return !!r?.some((g) => near(g.x, w.x) && near(g.y, w.y) && near(g.w, w.w) && near(g.h, w.h));
+      },
+      want,
+      { timeout: 45_000 },
+    );
+  } catch (e) {
+    throw new Error(`no region ${JSON.stringify(want)} in ${JSON.stringify(await lastRegions(page))}`, { cause: e });
+  }
+}
+
+/** Waits until the last reported set holds the panel's box as it is now, at rest. */
+const regionFollowsPanel = (page: Page) =>
+  page.waitForFunction(
+    () => {
+      const b = document.querySelector('.cm-panel')?.getBoundingClientRect();
+      const moving = document
+        .getAnimations()
+        .some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity);
       const r = (
         window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as
-          { regions: Box[] } | undefined
+          { regions: { x: number; y: number; w: number; h: number }[] } | undefined
       )?.regions;
-      return !!r?.some(
-        (g) => Math.abs(g.x - w.x) < 1 && Math.abs(g.y - w.y) < 1 && Math.abs(g.w - w.w) < 1 && Math.abs(g.h - w.h) < 1,
+      const near = (a: number, c: number) => Math.abs(a - c) < 1;
+      return (
+        !!b &&
+        !moving &&
+        !!r?.some((g) => near(g.x, b.left) && near(g.y, b.top) && near(g.w, b.width) && near(g.h, b.height))
       );
     },
-    want,
+    undefined,
     { timeout: 45_000 },
   );
-}
 
 /** Waits until the panel's bottom edge rests at `y`. */
 const bottomAt = (page: Page, y: number) =>
   page.waitForFunction(
     (want) => {
       const r = document.querySelector('.cm-panel')?.getBoundingClientRect();
-      return (
-        !!r &&
-        Math.abs(r.bottom - want) < 0.5 &&
-        !document
-          .getAnimations()
-          .some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity)
-      );
+      const moving = document
+        .getAnimations()
+        .some((a) => a.playState === 'running' && a.effect?.getTiming().iterations !== Infinity);
+      return !!r && Math.abs(r.bottom - want) < 0.5 && !moving;
     },
     y,
+    { timeout: 45_000 },
+  );
+
+/** Waits until the last reported set has no region of this width (the whole window, the wheel's square). */
+const noRegionOfWidth = (page: Page, w: number) =>
+  page.waitForFunction(
+    (width) =>
+      !(
+        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
+          regions: { w: number }[];
+        }
+      ).regions.some((g) => g.w === width),
+    w,
     { timeout: 45_000 },
   );
 
@@ -137,7 +173,7 @@ describe('the panel', () => {
     await bottomAt(page, Math.min(archer!.y + archer!.h, VIEW.height - 8));
     let p = (await box(page, '.cm-panel'))!;
     expect(p.x).toBeCloseTo(archer!.x + archer!.w + 16, 0);
-    await regionReported(page, p);
+    await regionFollowsPanel(page);
     expect(await page.textContent('.cm-name')).toBe('Lyriael, Sylvan Archer');
     expect(await actions(page)).toEqual([
       ['Weapon', false],
@@ -152,7 +188,7 @@ describe('the panel', () => {
     await until(page, () => document.querySelector('.cm-name')?.textContent === 'Humble Wizard');
     p = (await box(page, '.cm-panel'))!;
     expect(p.x + p.w).toBeCloseTo(wizard!.x - 16, 0);
-    await regionReported(page, p);
+    await regionFollowsPanel(page);
 
     // Drag by the header; the whole window captures while the button is down.
     const from = { x: p.x + 200, y: p.y + 30 };
@@ -170,15 +206,8 @@ describe('the panel', () => {
     const dragged = (await box(page, '.cm-panel'))!;
     expect(dragged.x).toBeCloseTo(p.x - 150, 0);
     expect(dragged.y).toBeCloseTo(p.y - 100, 0);
-    await until(page, () => {
-      const r = (
-        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
-          regions: { w: number }[];
-        }
-      ).regions;
-      return !r.some((g) => g.w === 900);
-    });
-    await regionReported(page, dragged);
+    await noRegionOfWidth(page, 900);
+    await regionFollowsPanel(page);
 
     // The next open puts it beside the champion again.
     await page.mouse.click(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2, { button: 'right' });
@@ -207,14 +236,7 @@ describe('the panel', () => {
     await page.evaluate(() =>
       window.dispatchEvent(new MouseEvent('mousemove', { clientX: 10, clientY: 10, buttons: 0 })),
     );
-    await until(page, () => {
-      const r = (
-        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
-          regions: { w: number }[];
-        }
-      ).regions;
-      return !r.some((g) => g.w === 900);
-    });
+    await noRegionOfWidth(page, 900);
     await page.mouse.up();
   });
 
@@ -269,14 +291,7 @@ describe('summoning', () => {
     await page.click('text=Begin alongside me');
     await until(page, () => !document.querySelector('.cm-onboard') && document.querySelectorAll('.hit').length === 1);
     const [hit] = await hitBoxes(page);
-    await until(page, () => {
-      const r = (
-        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
-          regions: { w: number }[];
-        }
-      ).regions;
-      return !r.some((g) => g.w === 900);
-    });
+    await noRegionOfWidth(page, 900);
     expect((await lastRegions(page)).some((r) => Math.abs(r.x - hit!.x) < 1 && Math.abs(r.w - hit!.w) < 1)).toBe(true);
     const owned = await page.evaluate(() => JSON.parse(localStorage.getItem('avatarPlayer.v2')!).owned as object);
     expect(owned).toEqual({ [id!]: true });
@@ -470,14 +485,7 @@ describe('settings and the element wheel', () => {
       manaCost: 7,
     });
     await until(page, () => !document.querySelector('.er-wheel'));
-    await until(page, () => {
-      const r = (
-        window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1)?.args as {
-          regions: { w: number }[];
-        }
-      ).regions;
-      return !r.some((g) => g.w === 220);
-    });
+    await noRegionOfWidth(page, 220);
 
     // The scene's openers: a wheel turn over a champion, the E key, a ribbon sigil.
     const openers: [string, () => Promise<void>][] = [

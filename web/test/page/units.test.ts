@@ -77,11 +77,22 @@ const hitBoxes = (page: Page): Promise<Box[]> =>
 const lastRegions = (page: Page): Promise<Box[]> =>
   page.evaluate(() => {
     const r = window.__bridge.calls.filter((c) => c.command === 'update_hit_regions').at(-1);
-    const hud = [...document.querySelectorAll('.ribbon-group, .sb-peek, .admin-bar, .cm-panel')].map((e) =>
+    const hud = [...document.querySelectorAll('.ribbon-group, .sb-peek, .admin-bar')].map((e) =>
       e.getBoundingClientRect(),
     );
+    // The panel's region may be from mid-way through its entry animation: anything centred on it is the menu's.
+    const panel = document.querySelector('.cm-panel')?.getBoundingClientRect();
+    const onPanel = (g: Box) =>
+      !!panel &&
+      g.w > panel.width * 0.9 &&
+      g.x + g.w / 2 >= panel.left &&
+      g.x + g.w / 2 <= panel.right &&
+      g.y + g.h / 2 >= panel.top &&
+      g.y + g.h / 2 <= panel.bottom;
     const all = (r?.args as { regions: Box[] } | undefined)?.regions ?? [];
-    return all.filter((g) => !hud.some((b) => b.left === g.x && b.top === g.y && b.width === g.w && b.height === g.h));
+    return all.filter(
+      (g) => !onPanel(g) && !hud.some((b) => b.left === g.x && b.top === g.y && b.width === g.w && b.height === g.h),
+    );
   });
 
 const stored = (page: Page) =>
