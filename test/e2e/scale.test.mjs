@@ -11,8 +11,17 @@ let app;
 before(async () => {
   desk = await VirtualDesktop.start();
   await desk.layout([{ w: 800, h: 480 }]);
+  // An owned champion, so no first-summon modal holds the whole window: the
+  // save is written, then every later write of this run is dropped.
+  const seed = await Harness.start(desk, { env: { GDK_SCALE: '2' } });
+  await seed.pageReady('main');
+  await seed.eval('main', `(localStorage.setItem('avatarPlayer.v2', '{"owned":{"archer":true}}'),
+    Storage.prototype.setItem = () => {}, true)`);
+  await seed.stop();
   app = await Harness.start(desk, { env: { GDK_SCALE: '2' } });
   await app.pageReady('main');
+  await waitFor('the champion on the rail', async () => (await app.eval('main', `document.querySelectorAll('.hit').length`)) === 1,
+    { timeout: 30000, interval: 200 });
 });
 
 after(async () => {
