@@ -201,6 +201,17 @@ test(`a hot-plug storm of ${STORM_CYCLES} cycles leaves one overlay per monitor 
     const pid = app.proc.pid;
     // The team the save owns; scores and mana move on as the champions fight.
     const save = async () => JSON.parse(await app.eval('main', "localStorage.getItem('avatarPlayer.v2')")).owned;
+    // One cycle first, so the baseline has a satellite made the way the storm makes
+    // them and a home page past its first loads (menu art, fonts, compositing layers).
+    let warm = app.mark();
+    await desk.unplug(1);
+    await app.expectLine('warm-up: overlay-1 retired', (l) => l.type === 'destroy' && l.label === 'overlay-1',
+      { from: warm, timeout: 15000 });
+    warm = app.mark();
+    await desk.layout([MAIN, SIDE]);
+    await app.expectLine('warm-up: rebuilt', (l) => l.type === 'event' && l.event === 'reconfigure',
+      { from: warm, timeout: 15000 });
+    await settled(app);
     const start = { web: webProcesses(pid).length, x: await xWindows(), pss: treePssKb(pid), save: await save() };
 
     for (let i = 0; i < STORM_CYCLES; i++) {
