@@ -43,6 +43,8 @@ export function menuDriver(desk, app, shots) {
   async function shot(name, sel) {
     await settled();
     const at = await box(sel);
+    // A few display frames, so the compositor has put the new content on screen.
+    await app().eval('main', `new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })`);
     await waitFor(`a drawn ${name}`, async () => {
       const file = resolve(shots, `${name}.png`);
       await desk.screenshot(file);
