@@ -79,7 +79,8 @@ export function newPlayerId(rand: () => number = Math.random): string {
   return s;
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+export const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /** A stored count or amount: finite and not negative, else the seed. */
 export function countOr(v: unknown, seed: number): number {

@@ -1,33 +1,10 @@
 // The hide hotkey as the Settings screen shows and captures it.
 
-const SYMBOLS: Readonly<Record<string, string>> = {
-  CommandOrControl: '⌘',
-  CmdOrCtrl: '⌘',
-  Command: '⌘',
-  Cmd: '⌘',
-  Super: '⌘',
-  Meta: '⌘',
-  Control: '⌃',
-  Ctrl: '⌃',
-  Alt: '⌥',
-  Option: '⌥',
-  Shift: '⇧',
-  Backquote: '`',
-  Minus: '−',
-  Equal: '=',
-  Space: '␣',
-  ArrowUp: '↑',
-  ArrowDown: '↓',
-  ArrowLeft: '←',
-  ArrowRight: '→',
-};
+import { hotkeyPretty } from '../hud/format';
 
+/** The binding as Settings shows it: the status bar's symbols, "None" when there is none. */
 export function hotkeyLabel(accel: unknown): string {
-  if (typeof accel !== 'string' || accel === '') return 'None';
-  return accel
-    .split('+')
-    .map((t) => SYMBOLS[t] ?? t)
-    .join(' ');
+  return typeof accel === 'string' && accel !== '' ? hotkeyPretty(accel) : 'None';
 }
 
 const NAMED = new Set([

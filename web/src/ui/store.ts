@@ -10,6 +10,7 @@ import {
   type Backend,
   champLedger,
   emptyLedger,
+  isObject,
   type Ledger,
   LocalBackend,
   loadAccount,
@@ -214,7 +215,6 @@ export const LOOT_FLUSH_MS = 2500;
 
 export type Account = ReturnType<typeof createAccount>;
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null;
 const amount = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
 
 export function createAccount(deps: AccountDeps) {
