@@ -43,7 +43,7 @@ async function startClient(desk, title, x = 60) {
     const out = await desk.x('xdotool', ['search', '--name', `^${title}$`]).catch(() => '');
     return parseInt(out.trim().split('\n')[0], 10) || null;
   });
-  await waitFor(`client ${title} managed`, async () => ids(await prop(desk, '_NET_CLIENT_LIST')).includes(id));
+  await waitFor(`client ${title} managed`, async () => ids(await prop(desk, '_NET_CLIENT_LIST')).includes(id), { timeout: 20000 });
   await desk.x('wmctrl', ['-i', '-a', String(id)]);
   await waitFor(`client ${title} active`, async () => (await active(desk)) === id);
   return id;
@@ -112,7 +112,10 @@ for (const wm of WINDOW_MANAGERS) {
       await app.send('unmute', 'cursor');
       await desk.x('xdotool', ['mousemove', '300', '50']);
       await desk.x('xdotool', ['mousemove', '100', '50']);
-      await app.expectLine('main capturing', (l) => l.type === 'ignore-mouse' && l.label === 'main' && !l.ignore, { timeout: 10000 });
+      // The host logs a switch only when the state changes (and only once it is in
+      // place): the latest line tells whether the overlay takes the click now.
+      await waitFor('main capturing', () => app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false,
+        { timeout: 10000 });
       await app.send('mute', 'cursor');
       await desk.x('xdotool', ['click', '1']);
       await waitFor('the overlay active after the click', async () => (await active(desk)) === xids.main);

@@ -186,15 +186,21 @@ test('the panel flips to the left of a champion near the right edge', async () =
     const r = rs.find((b) => b.right > 900);
     return r ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), left: r.left } : null;
   })()`), { timeout: 15000, interval: 200 });
-  // Right after a drop the champion may still be settling: click until the panel answers.
-  await waitFor('the panel', async () => {
-    if (await panelOn('main')) return true;
+  // Right after a drop the champion may still be settling: click, give the
+  // panel time to open, and click again only if it did not.
+  for (let attempt = 0; !(await panelOn('main')); attempt++) {
+    assert.ok(attempt < 5, 'the panel opens on a right click');
     await pointerMakes(right.x, right.y, 'main', false);
     await desk.x('xdotool', ['click', '3']);
-    return false;
-  }, { timeout: 15000, interval: 500 });
-  const panel = await app.eval('main', `(() => { const r = document.querySelector('.cm-panel').getBoundingClientRect(); return { right: r.right }; })()`);
-  assert.ok(panel.right <= right.left, `on the left: ${JSON.stringify({ panel, right })}`);
+    await waitFor('the panel', () => panelOn('main'), { timeout: 3000, interval: 100 }).catch(() => false);
+  }
+  // Measured against the champion as it stands now that its panel is open.
+  const { panel, champ } = await app.eval('main', `(() => {
+    const p = document.querySelector('.cm-panel').getBoundingClientRect();
+    const c = [...document.querySelectorAll('.hit')].map((e) => e.getBoundingClientRect()).sort((a, b) => b.right - a.right)[0];
+    return { panel: { right: p.right }, champ: { left: c.left } };
+  })()`);
+  assert.ok(panel.right <= champ.left, `on the left: ${JSON.stringify({ panel, champ })}`);
   await settled();
   await shot('panel-flipped');
   await click('.cm-close');

@@ -65,6 +65,9 @@ void LinuxPlatform::Impl::apply_input_shape(OverlayWindow& w) {
   } else {
     gtk_widget_input_shape_combine_region(w.window, nullptr);
   }
+  // Sent now rather than when the loop next idles: a click that follows the
+  // pointer onto a champion must find the window already taking it.
+  gdk_display_flush(gtk_widget_get_display(w.window));
 }
 
 void LinuxPlatform::Impl::request_close(const std::string& label) {

@@ -114,8 +114,11 @@ class TapPlatform final : public Platform {
     return inner_.set_visible_on_all_workspaces(label, on);
   }
   Status set_ignore_mouse(std::string_view label, bool ignore) override {
+    // Logged once the shape is in place, so a test that waits for this line
+    // may click at once.
+    Status s = inner_.set_ignore_mouse(label, ignore);
     print({{"type", "ignore-mouse"}, {"label", label}, {"ignore", ignore}});
-    return inner_.set_ignore_mouse(label, ignore);
+    return s;
   }
   Status destroy_window(std::string_view label) override {
     print({{"type", "destroy"}, {"label", label}});
