@@ -175,6 +175,28 @@ test('local storage is shared by every overlay', async () => {
     (await app.eval('overlay-1', "localStorage.getItem('e2e.shared')")) === 'from-main');
 });
 
+test('one web process serves every overlay; when it dies each page is loaded again', async () => {
+  const { readdirSync, readFileSync } = await import('node:fs');
+  const webProcesses = () => readdirSync('/proc').filter((d) => /^\d+$/.test(d)).filter((d) => {
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      return stat.includes('(WebKitWebProces') && stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1] === String(app.proc.pid);
+    } catch { return false; }
+  }).map(Number);
+  const [web, ...more] = webProcesses();
+  assert.ok(web && more.length === 0, `one web process: ${[web, ...more]}`);
+  for (const label of ['main', 'overlay-1']) await app.eval(label, '(window.e2eBefore = true)');
+  process.kill(web, 'SIGKILL');
+  for (const label of ['main', 'overlay-1']) {
+    await waitFor(`${label} loaded again`, async () => {
+      try { return (await app.eval(label, "typeof window.e2eBefore === 'undefined' && document.readyState === 'complete'")) === true; } catch { return false; }
+    }, { timeout: 20000 });
+    await app.pageReady(label);
+  }
+  assert.match(app.stderr, /the page of main stopped; loading it again/);
+  assert.equal(app.exit, null, 'the program keeps running');
+});
+
 test('unplugging a monitor retires its overlay; plugging it back brings a new one', async () => {
   let from = app.mark();
   const t0 = Date.now();

@@ -7,7 +7,7 @@ import { DT_MAX } from './frame';
 import { FULL_RATE_MS, type Pace } from './pacing';
 
 /** A deliberately long pass counts its full time, but a stalled timer no more than this. */
-export const IDLE_DT_MAX = 1;
+export const IDLE_DT_MAX = 2;
 
 /** Seconds since the previous pass, never more than `max` and never negative. */
 export function frameDt(nowMs: number, prevMs: number, max = DT_MAX): number {

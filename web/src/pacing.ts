@@ -7,8 +7,12 @@ export const FULL_RATE_MS = 0;
 export const FIGHT_FPS = 15;
 /** Everyone asleep and the sky clear: the sleep loop and the drifting "z". */
 export const ASLEEP_FPS = 1;
-/** Nothing on the rail, or the world hidden: the clocks run, nothing is drawn. */
-export const QUIET_PASS_MS = 250;
+/**
+ * Nothing on the rail, or the world hidden: the clocks run, nothing is drawn.
+ * A pass steps the game in slices, so one a second plays the same game as
+ * many; each wake-up of the page costs more than the step itself.
+ */
+export const QUIET_PASS_MS = 1000;
 
 export interface PaceInput {
   /** Neither peeking nor tray-hidden. */

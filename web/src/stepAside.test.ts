@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { applyStepAside, createPause, pausable } from './stepAside';
+import { QUIET_PASS_MS } from './pacing';
 
 describe('step-aside', () => {
   it.each([
@@ -24,7 +25,7 @@ describe('step-aside', () => {
     deps.frame(0.02, true);
     applyStepAside(pause, { paused: true });
     deps.frame(0.02, true);
-    expect(deps.pace()).toEqual({ intervalMs: 250, draw: false });
+    expect(deps.pace()).toEqual({ intervalMs: QUIET_PASS_MS, draw: false });
     applyStepAside(pause, { paused: false });
     deps.frame(0.03, true);
     expect(steps).toEqual([0.02, 0.03]);

@@ -31,6 +31,8 @@ struct OverlayWindow {
   WebKitUserContentManager* content = nullptr;
   void* signal_data = nullptr;
   bool ignore_mouse = true;
+  // When its web process last died (g_get_monotonic_time), 0 if never.
+  gint64 crashed_at = 0;
   // Kept up to date from the main thread so the watch loop can read them
   // without waiting for it.
   std::mutex geometry_mutex;

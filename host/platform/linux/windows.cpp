@@ -30,6 +30,26 @@ void on_scale_changed(GtkWidget* widget, GParamSpec*, gpointer d) {
   }
 }
 
+// All overlays share one web process, so a crash blanks every monitor: each
+// page is loaded again and picks up its saved state. A page that dies again
+// within a minute is left alone rather than restarted in a loop.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer d) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* sd = static_cast<SignalData*>(d);
+  auto w = sd->impl->find(sd->label);
+  if (!w) return;
+  const gint64 now = g_get_monotonic_time();
+  const bool again = w->crashed_at != 0 && now - w->crashed_at < 60 * G_USEC_PER_SEC;
+  w->crashed_at = now;
+  if (again) {
+    g_printerr("brindlow: the page of %s stopped again; it is left blank until the next start\n",
+               sd->label.c_str());
+    return;
+  }
+  g_printerr("brindlow: the page of %s stopped; loading it again\n", sd->label.c_str());
+  webkit_web_view_reload(view);
+}
+
 std::string js_string(std::string_view text) {
   // Replacement keeps a stray invalid byte from dropping the whole event.
   return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -115,7 +135,22 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   webkit_user_content_manager_register_script_message_handler_with_reply(w->content, kBridgeHandlerName,
                                                                          nullptr);
 
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+  // Every overlay's page runs in one web process: a second one would cost
+  // some 80 MB for a page that is mostly empty.
+  WebKitWebView* related = nullptr;
+  {
+    std::lock_guard lock(windows_mutex);
+    for (const auto& [label, other] : windows)
+      if (other->view) {
+        related = other->view;
+        break;
+      }
+  }
+  w->view =
+      related
+          ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                         "user-content-manager", w->content, "settings", settings, nullptr))
+          : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                          w->content, "settings", settings, nullptr));
   const GdkRGBA clear{0, 0, 0, o.transparent ? 0.0 : 1.0};
   webkit_web_view_set_background_color(w->view, &clear);
@@ -126,6 +161,7 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                      sd->impl->request_close(sd->label);
                    }),
                    data);
+  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   // The window manager's close button or keyboard shortcut: a request only,
   // the host decides.
