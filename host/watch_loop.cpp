@@ -1,5 +1,7 @@
 #include "host/watch_loop.h"
 
+#include <algorithm>
+
 #include "host/events.h"
 #include "host/overlays.h"
 
@@ -37,18 +39,22 @@ void WatchLoop::feed_cursor(const std::string& label, std::string payload) {
   }
 }
 
-void WatchLoop::tick() {
+void WatchLoop::tick(uint32_t stride) {
   Platform& p = host_.platform;
-  ++ticks_;
-  if (ticks_ % kDisplayCheckEvery == 0) check_display();
+  const uint32_t before = ticks_;
+  ticks_ += stride;
+  if (before / kDisplayCheckEvery != ticks_ / kDisplayCheckEvery) check_display();
 
   auto cursor = p.cursor_position();
   if (!cursor.ok()) return;
   const CursorPosition c = *cursor.value;
+  bool busy = !last_cursor_ || last_cursor_->x != c.x || last_cursor_->y != c.y;
+  last_cursor_ = c;
 
   // A rebuild has set every overlay click-through behind the cache's back.
   const uint64_t generation = host_.overlay_generation.load(std::memory_order_acquire);
   if (generation != generation_seen_) {
+    busy = true;
     pass_through_.clear();
     cursor_sent_.clear();  // every page hears where the cursor is after a rebuild
     generation_seen_ = generation;
@@ -58,6 +64,8 @@ void WatchLoop::tick() {
   for (const std::string& label : fresh) fresh_ticks_[label] = kFreshPageTicks;
 
   bool crossing = host_.state.crossing.get();
+  busy = busy || crossing || !fresh_ticks_.empty();
+  still_ticks_ = busy ? 0 : std::min(still_ticks_ + 1, kTicksBeforeStill);
   if (crossing) {
     // A crossing whose adopting page never answered would keep every overlay
     // capturing for ever; end it once the buttons are seen up for a while.
@@ -116,9 +124,11 @@ bool WatchLoop::cached_pass_through(const std::string& label) const {
 
 void WatchLoop::run() {
   std::unique_lock lock(stop_mutex_);
-  while (!stop_cv_.wait_for(lock, kPeriod, [this] { return stop_requested_; })) {
+  for (;;) {
+    const uint32_t stride = still() ? kStillStride : 1;
+    if (stop_cv_.wait_for(lock, kPeriod * stride, [this] { return stop_requested_; })) break;
     lock.unlock();
-    tick();
+    tick(stride);
     lock.lock();
   }
 }

@@ -27,14 +27,25 @@ class WatchLoop {
   // A fresh page gets the cursor on this many ticks: its answer to
   // get_window_config may still be on its way when the first one is sent.
   static constexpr int kFreshPageTicks = 2;
+  // Once the cursor has stood still this many ticks (about a second) with no
+  // crossing and no fresh page, the thread wakes only every kStillStride-th
+  // period: waking 33 times a second to read a cursor that does not move was
+  // most of the program's idle cost. The first move brings the short period back.
+  static constexpr int kTicksBeforeStill = 33;
+  static constexpr uint32_t kStillStride = 4;
 
   explicit WatchLoop(Host& host) : host_(host) {}
   ~WatchLoop() { stop(); }
   WatchLoop(const WatchLoop&) = delete;
   WatchLoop& operator=(const WatchLoop&) = delete;
 
-  // One pass; tests call it directly instead of starting the thread.
-  void tick();
+  // One pass; tests call it directly instead of starting the thread. `stride`
+  // is how many periods the pass stands for, so the display check keeps its
+  // pace when the loop wakes less often.
+  void tick(uint32_t stride = 1);
+
+  // The cursor has stood still long enough for the long wait.
+  bool still() const { return still_ticks_ >= kTicksBeforeStill; }
 
   void start();
   // Wakes the thread and joins it.
@@ -58,6 +69,8 @@ class WatchLoop {
   uint32_t ticks_ = 0;
   uint64_t generation_seen_ = 0;
   int released_ticks_ = 0;
+  std::optional<CursorPosition> last_cursor_;
+  int still_ticks_ = 0;
 
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;

@@ -202,6 +202,13 @@ TEST_F(Rebuild, DisplayCheckRunsEvery66thTickAgainstTheLastRebuildsLayout) {
 
   for (int i = 0; i < 66; ++i) loop.tick();
   EXPECT_EQ(fake.run_posted(), 0u);  // unchanged layout
+
+  // Passes that stand for several periods keep the check's pace in time.
+  fake.set_monitors({mon(0, 0)});
+  for (int i = 0; i < 16; ++i) loop.tick(WatchLoop::kStillStride);
+  EXPECT_EQ(fake.run_posted(), 0u);
+  loop.tick(WatchLoop::kStillStride);
+  EXPECT_EQ(fake.run_posted(), 1u);
 }
 
 TEST_F(Rebuild, UnpluggingTheSecondMonitorRetiresItsSatellite) {

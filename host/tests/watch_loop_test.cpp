@@ -94,6 +94,32 @@ TEST_F(Watch, APageHearsTheCursorOnlyWhenItChangesForThatPage) {
   EXPECT_EQ(fake.emitted("cursor"), (std::vector<E>{{"main", "cursor", R"([101.0,50.0,"main"])"}, side_off}));
 }
 
+TEST_F(Watch, AStillCursorLengthensTheWaitUntilSomethingHappens) {
+  const auto settle = [&] {
+    for (int i = 0; i <= WatchLoop::kTicksBeforeStill; ++i) loop.tick();
+  };
+  fake.set_cursor(100, 50);
+  for (int i = 0; i < WatchLoop::kTicksBeforeStill; ++i) loop.tick();
+  EXPECT_FALSE(loop.still()) << "the first reading counts as a move";
+  loop.tick();
+  EXPECT_TRUE(loop.still());
+
+  fake.set_cursor(101, 50);
+  loop.tick();
+  EXPECT_FALSE(loop.still()) << "a move";
+
+  settle();
+  call("overlay-1", "get_window_config");
+  loop.tick();
+  EXPECT_FALSE(loop.still()) << "a page that starts";
+
+  settle();
+  host.state.crossing.set(true);
+  fake.set_buttons_down(true);
+  loop.tick();
+  EXPECT_FALSE(loop.still()) << "a crossing";
+}
+
 TEST_F(Watch, TheWindowsOwnScaleFactorWins) {
   fake.set_window_scale("overlay-1", 3.0);
   fake.set_cursor(1920 + 300, 0);
