@@ -36,17 +36,30 @@ async function startWindowManager(desk, [cmd, args]) {
   });
 }
 
-// A client the user is typing in: managed, active, its id known.
+// A client the user is typing in: managed, active, its id known. A window
+// manager that has only just started may miss a window mapped while it was
+// still taking over the screen: such a client is started again.
 async function startClient(desk, title, x = 60) {
-  desk.spawn('xmessage', ['-geometry', `+${x}+60`, '-name', title, '-title', title, 'typing here']);
-  const id = await waitFor(`client ${title}`, async () => {
-    const out = await desk.x('xdotool', ['search', '--name', `^${title}$`]).catch(() => '');
-    return parseInt(out.trim().split('\n')[0], 10) || null;
-  });
-  await waitFor(`client ${title} managed`, async () => ids(await prop(desk, '_NET_CLIENT_LIST')).includes(id), { timeout: 20000 });
-  await desk.x('wmctrl', ['-i', '-a', String(id)]);
-  await waitFor(`client ${title} active`, async () => (await active(desk)) === id);
-  return id;
+  for (let attempt = 1; ; attempt++) {
+    const proc = desk.spawn('xmessage', ['-geometry', `+${x}+60`, '-name', title, '-title', title, 'typing here']);
+    const id = await waitFor(`client ${title}`, async () => {
+      const out = await desk.x('xdotool', ['search', '--name', `^${title}$`]).catch(() => '');
+      return parseInt(out.trim().split('\n')[0], 10) || null;
+    });
+    const managed = await waitFor(`client ${title} managed`, async () => ids(await prop(desk, '_NET_CLIENT_LIST')).includes(id),
+      { timeout: 10000 }).then(() => true, (e) => {
+      if (attempt >= 3) throw e;
+      return false;
+    });
+    if (!managed) {
+      proc.kill();
+      await waitFor(`client ${title} gone`, async () => !(await desk.x('xdotool', ['search', '--name', `^${title}$`]).catch(() => '')).trim());
+      continue;
+    }
+    await desk.x('wmctrl', ['-i', '-a', String(id)]);
+    await waitFor(`client ${title} active`, async () => (await active(desk)) === id);
+    return id;
+  }
 }
 
 async function overlayIds(app) {

@@ -181,16 +181,19 @@ test('the panel flips to the left of a champion near the right edge', async () =
   await desk.x('xdotool', ['mousedown', '1']);
   for (let x = p.x; x < 990; x += 40) await desk.x('xdotool', ['mousemove', String(x), String(p.y)]);
   await desk.x('xdotool', ['mousemove', '990', String(p.y), 'mouseup', '1']);
-  const right = await waitFor('a champion at the right edge', () => app.eval('main', `(() => {
+  const rightmost = () => app.eval('main', `(() => {
     const rs = [...document.querySelectorAll('.hit')].map((e) => e.getBoundingClientRect());
     const r = rs.find((b) => b.right > 900);
-    return r ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), left: r.left } : null;
-  })()`), { timeout: 15000, interval: 200 });
-  // Right after a drop the champion may still be settling: click, give the
-  // panel time to open, and click again only if it did not.
+    return r ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) } : null;
+  })()`);
+  await waitFor('a champion at the right edge', rightmost, { timeout: 15000, interval: 200 });
+  // Right after a drop the champion may still be settling: aim at where it
+  // stands now, give the panel time to open, and try again only if it did not.
   for (let attempt = 0; !(await panelOn('main')); attempt++) {
     assert.ok(attempt < 5, 'the panel opens on a right click');
-    await pointerMakes(right.x, right.y, 'main', false);
+    const at = await waitFor('a champion at the right edge', rightmost, { timeout: 15000, interval: 200 });
+    const captured = await pointerMakes(at.x, at.y, 'main', false).then(() => true, () => false);
+    if (!captured) continue;
     await desk.x('xdotool', ['click', '3']);
     await waitFor('the panel', () => panelOn('main'), { timeout: 3000, interval: 100 }).catch(() => false);
   }
