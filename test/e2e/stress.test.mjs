@@ -16,6 +16,7 @@ const SIDE = { w: 480, h: 360 };
 const QUIT_RUNS = Number(process.env.BRINDLOW_QUIT_RUNS ?? 20);
 const SIGTERM_RUNS = Number(process.env.BRINDLOW_SIGTERM_RUNS ?? 21);
 const STORM_CYCLES = Number(process.env.BRINDLOW_STORM_CYCLES ?? 20);
+const WARM_CYCLES = 10;
 const TEAM = ['archer', 'mage', 'wizard', 'rogue'];
 
 let desk;
@@ -201,16 +202,21 @@ test(`a hot-plug storm of ${STORM_CYCLES} cycles leaves one overlay per monitor 
     const pid = app.proc.pid;
     // The team the save owns; scores and mana move on as the champions fight.
     const save = async () => JSON.parse(await app.eval('main', "localStorage.getItem('avatarPlayer.v2')")).owned;
-    // One cycle first, so the baseline has a satellite made the way the storm makes
-    // them and a home page past its first loads (menu art, fonts, compositing layers).
-    let warm = app.mark();
-    await desk.unplug(1);
-    await app.expectLine('warm-up: overlay-1 retired', (l) => l.type === 'destroy' && l.label === 'overlay-1',
-      { from: warm, timeout: 15000 });
-    warm = app.mark();
-    await desk.layout([MAIN, SIDE]);
-    await app.expectLine('warm-up: rebuilt', (l) => l.type === 'event' && l.event === 'reconfigure',
-      { from: warm, timeout: 15000 });
+    // Warm-up cycles first, so the baseline has a satellite made the way the storm
+    // makes them, a home page past its first loads (menu art, fonts, compositing
+    // layers), and the one web process every page shares at the size it settles
+    // at (measured: it grows over the first ten or so cycles, then stays flat
+    // for fifty). A leak goes on growing past that.
+    for (let i = 0; i < WARM_CYCLES; i++) {
+      let warm = app.mark();
+      await desk.unplug(1);
+      await app.expectLine(`warm-up ${i}: overlay-1 retired`, (l) => l.type === 'destroy' && l.label === 'overlay-1',
+        { from: warm, timeout: 15000 });
+      warm = app.mark();
+      await desk.layout([MAIN, SIDE]);
+      await app.expectLine(`warm-up ${i}: rebuilt`, (l) => l.type === 'event' && l.event === 'reconfigure',
+        { from: warm, timeout: 15000 });
+    }
     await settled(app);
     const start = { web: webProcesses(pid).length, x: await xWindows(), pss: treePssKb(pid), save: await save() };
 

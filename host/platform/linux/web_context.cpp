@@ -73,15 +73,7 @@ void LinuxPlatform::Impl::setup_web_context() {
   const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/brindlow";
   data_manager = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                                  "base-cache-directory", cache_dir.c_str(), nullptr);
-  // The overlays' pages share one web process that lives as long as the
-  // program: past a modest size it gives back what closed pages and caches
-  // held instead of growing with every monitor that came and went.
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, 400);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
-  context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
-                                            "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+  context = webkit_web_context_new_with_website_data_manager(data_manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
