@@ -41,10 +41,15 @@ test('the page gets the cursor and reports regions in CSS pixels', async () => {
   await waitFor('the page to hear the cursor', async () =>
     JSON.stringify(await app.eval('main', 'window.e2eCursor ?? null')) === JSON.stringify([150, 50, 'main']));
 
-  // A region at CSS (140, 40) 20 x 20 covers physical (280..320, 80..120).
+  // A region at CSS (140, 40) 20 x 20 covers physical (280..320, 80..120). The
+  // page reports its own set whenever its champion's box moves, which replaces
+  // this one: report it again until the host has seen it under the cursor.
   const from = app.mark();
-  await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 140, y: 40, w: 20, h: 20 }] })");
-  await app.expectLine('capture over the region', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === false, { from });
+  const captured = () => app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === false, from).length > 0;
+  await waitFor('capture over the region', async () => {
+    await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 140, y: 40, w: 20, h: 20 }] }).then(() => true)");
+    return captured();
+  }, { timeout: 15000, interval: 50 });
   const from2 = app.mark();
   await desk.x('xdotool', ['mousemove', '340', '100']);
   await app.expectLine('pass-through beside it', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === true, { from: from2 });
