@@ -49,9 +49,11 @@ const hitBoxes = (label) => app.eval(label, `[...document.querySelectorAll('.hit
   return { x: r.x, y: r.y, w: r.width, h: r.height, cx: r.x + r.width / 2, cy: r.y + r.height / 2 };
 })`);
 
+// A page still loading (both share one web process, and load one after the
+// other) may fail an evaluation: that counts as not there yet.
 const boxesOn = (label, n, timeout = 60000) => waitFor(`${n} champions on ${label}`, async () => {
-  const b = await hitBoxes(label);
-  return b.length === n && b;
+  const b = await hitBoxes(label).catch(() => null);
+  return b?.length === n && b;
 }, { timeout, interval: 200 });
 
 const rectOf = (label, selector) => app.eval(label, `(() => {
