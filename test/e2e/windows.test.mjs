@@ -214,10 +214,11 @@ test('unplugging a monitor retires its overlay; plugging it back brings a new on
   await app.expectLine('reconfigure after plugging back', (l) => l.type === 'event' && l.event === 'reconfigure', { from, timeout: 4000 });
   // Mapped first, then sized to the monitor: wait for the monitor's geometry.
   const fits = (w) => w?.mapped && [w.x, w.y, w.width, w.height].join() === [MAIN.w, 0, SIDE.w, SIDE.h].join();
-  const w = await waitFor('a new overlay-1 covering the monitor', async () => (await overlays())['overlay-1'], { timeout: 15000 })
-    .then(() => waitFor('overlay-1 covering the monitor', async () => fits((await overlays())['overlay-1']), { timeout: 15000 }))
-    .catch(async () => (await overlays())['overlay-1']);
-  assert.ok(fits(w) || fits((await overlays())['overlay-1']), `overlay-1 at ${JSON.stringify(w)}`);
+  const w = await waitFor('a new overlay-1 covering the monitor', async () => {
+    const o = (await overlays())['overlay-1'];
+    return fits(o) && o;
+  }, { timeout: 15000 }).catch(async () => (await overlays())['overlay-1']);
+  assert.ok(fits(w), `overlay-1 at ${JSON.stringify(w)}`);
 });
 
 async function gdbus(args) {
