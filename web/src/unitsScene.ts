@@ -209,7 +209,12 @@ export function createUnitsScene(d: UnitsDeps) {
       () => champ.headHeight(),
       () => champ.height(),
     );
-    for (const m of modelMaterials(object)) m.transparent = true;
+    for (const m of modelMaterials(object)) {
+      m.transparent = true;
+      // A transparent two-sided material is otherwise drawn twice (back faces,
+      // then front), which doubles the figure's cost on a software GL.
+      m.forceSinglePass = true;
+    }
 
     const art = projectileArt(M);
     const projMat = new MeshBasicMaterial({ map: projTexture(art.sprite), transparent: true, depthWrite: false });

@@ -142,6 +142,8 @@ struct LinuxPlatform::Impl {
   int scale_of(const OverlayWindow& w) const;
   void apply_input_shape(OverlayWindow& w);
   // Main thread: follow the compositing manager from start to shutdown.
+  // Before GTK and the web processes start: they inherit the setting.
+  static void tune_software_gl();
   void watch_compositor();
   void unwatch_compositor();
 
