@@ -212,7 +212,8 @@ export function createUnitsScene(d: UnitsDeps) {
     for (const m of modelMaterials(object)) {
       m.transparent = true;
       // A transparent two-sided material is otherwise drawn twice (back faces,
-      // then front), which doubles the figure's cost on a software GL.
+      // then front); the figures are opaque, so one pass looks the same at
+      // half the draw calls.
       m.forceSinglePass = true;
     }
 

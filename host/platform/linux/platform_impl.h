@@ -141,9 +141,9 @@ struct LinuxPlatform::Impl {
   std::shared_ptr<OverlayWindow> find(std::string_view label);
   int scale_of(const OverlayWindow& w) const;
   void apply_input_shape(OverlayWindow& w);
-  // Main thread: follow the compositing manager from start to shutdown.
   // Before GTK and the web processes start: they inherit the setting.
   static void tune_software_gl();
+  // Main thread: follow the compositing manager from start to shutdown.
   void watch_compositor();
   void unwatch_compositor();
 
