@@ -3,8 +3,8 @@
 // them in bins; for an overlay whose frames are a few small figures on a
 // large empty surface the handoffs cost more CPU than the parallel work saves
 // (measured on two cores: about a sixth of the web process while fighting).
-// One worker keeps most of that saving and still lets the page go on while a
-// frame is drawn, so a drag stays nearly as smooth. Mesa alone reads the
+// One worker keeps that saving and still lets the page go on while a frame
+// is drawn, so a drag loses less smoothness than with none. Mesa alone reads the
 // variable, so a GPU driver is untouched, and a value the user set is kept.
 #include <cstdlib>
 
