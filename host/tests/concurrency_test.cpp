@@ -2,6 +2,7 @@
 // event loop, all at once. Meant to be run under ThreadSanitizer.
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <thread>
 
 #include "host/hotkey_tray.h"
@@ -19,8 +20,10 @@ TEST_F(HostTest, WatchLoopCommandsAndRebuildsRunTogether) {
   // The loop outlives the pages: a page may be waiting on a posted hotkey task.
   std::atomic<bool> loop_done{false};
 
+  std::latch loop_ready{1};
   std::thread event_loop([&] {
     fake.become_loop_thread();
+    loop_ready.count_down();
     for (int i = 0; !loop_done; ++i) {
       if (i % 50 == 0) {
         // Monitors come and go while everything else runs.
@@ -60,6 +63,8 @@ TEST_F(HostTest, WatchLoopCommandsAndRebuildsRunTogether) {
       }
     }
   };
+  // Until the loop thread takes over, the test's own thread counts as the loop.
+  loop_ready.wait();
   std::thread home(page, "main");
   std::thread satellite(page, "overlay-1");
   std::thread left(page, "overlay-2");

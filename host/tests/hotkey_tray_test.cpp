@@ -1,6 +1,7 @@
 #include "host/hotkey_tray.h"
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 #include "host/app.h"
@@ -70,13 +71,17 @@ TEST_F(Hotkey, ABindingThatWouldTakeATypingKeyIsRefused) {
 
 TEST_F(Hotkey, RegistrationFromAnotherThreadRunsOnTheEventLoop) {
   std::atomic<bool> done{false};
+  std::latch loop_ready{1};
   std::thread loop([&] {
     fake.become_loop_thread();
+    loop_ready.count_down();
     while (!done) {
       fake.run_posted();
       std::this_thread::yield();
     }
   });
+  // Until the loop thread takes over, this thread counts as the loop.
+  loop_ready.wait();
   // The fake refuses (un)registration off the loop thread, so success proves the hop.
   EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Ctrl+K"})").body, "true");
   EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Alt+F4"})").body, "true");
