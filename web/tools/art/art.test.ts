@@ -229,7 +229,7 @@ describe.each(IDS)('%s rigged model', (id) => {
     expect(char1.getSkin()).toBe(skins[0]);
   });
 
-  it('has one mesh with one fully skinned primitive', () => {
+  it('has one mesh with one fully skinned primitive, within the triangle budget', () => {
     const doc = models[id]!;
     const meshes = doc.getRoot().listMeshes();
     expect(meshes).toHaveLength(1);
@@ -240,6 +240,8 @@ describe.each(IDS)('%s rigged model', (id) => {
     const n = prim.getAttribute('POSITION')!.getCount();
     expect(n).toBeGreaterThan(800);
     expect(n).toBeLessThan(20000);
+    // Every triangle costs a software rasteriser a block of pixels, however small it is.
+    expect(prim.getIndices()!.getCount() / 3).toBeLessThanOrEqual(2500);
     const J = prim.getAttribute('JOINTS_0')!;
     const W = prim.getAttribute('WEIGHTS_0')!;
     for (let i = 0; i < n; i++) {

@@ -369,10 +369,10 @@ function skirt(M, S, top, bottom, r0, r1, cell, { seg = 18, rings = 6, front = 1
   }
   const legY = W.LeftUpLeg[1] + 4;
   const kneeY = W.LeftLeg[1];
+  const start = M.vertexCount;
   M.sweep(path, radii, cell, () => [['Hips', 1]], { seg });
   // Below the hips the cloth splits between the legs like wide trousers, so a
   // stride or a seated pose carries the hem with the shins instead of through them.
-  const start = M.vertexCount - rings * seg;
   for (let v = start; v < M.vertexCount; v++) {
     const x = M.pos[v * 3];
     const y = M.pos[v * 3 + 1];
@@ -994,13 +994,21 @@ const LOOK = {
   },
 };
 
+/**
+ * Segments per cross-section, as a share of what each part asks for. The
+ * figures stand about 45 px tall, where finer tubes add triangles smaller than
+ * a pixel; a software rasteriser pays for each one, so half the segments
+ * halve a champion's drawing cost without a visible change.
+ */
+const DETAIL = 0.5;
+
 /** Builds a champion's skeleton, skinned mesh and palette. */
 export function buildChampion(id) {
   const b = BODIES[id];
   const S = buildSkeleton(b);
   const { cells, list } = palette(id);
   const jointIndex = Object.fromEntries(JOINT_NAMES.map((n, i) => [n, i]));
-  const M = new MeshBuilder(jointIndex);
+  const M = new MeshBuilder(jointIndex, { detail: DETAIL });
   const hc = buildBody(M, S, b, cells, LOOK[id]);
   EXTRA[id](M, S, b, cells, hc);
   return { id, body: b, skel: S, mesh: M, palette: list };

@@ -9,8 +9,10 @@ export const TEX = CELL * CELLS;
 const SPREAD = 22; // pixels from a cell's centre used for the normal lookup
 
 export class MeshBuilder {
-  constructor(jointIndex) {
+  /** `detail` scales every cross-section's and ellipsoid's segment count. */
+  constructor(jointIndex, { detail = 1 } = {}) {
     this.jointIndex = jointIndex;
+    this.detail = detail;
     this.pos = [];
     this.nrm = [];
     this.uv = [];
@@ -51,7 +53,8 @@ export class MeshBuilder {
    * half-widths at path[i]; a zero radius at either end closes it with a pole.
    * weights(t) gives [[joint, w], ...] for t in 0..1 along the path.
    */
-  sweep(path, radii, cell, weights, { seg = 10, up = [0, 0, 1] } = {}) {
+  sweep(path, radii, cell, weights, { seg: segAsked = 10, up = [0, 0, 1] } = {}) {
+    const seg = this.segments(segAsked);
     const n = path.length;
     const L = [0];
     for (let i = 1; i < n; i++) L.push(L[i - 1] + len(sub(path[i], path[i - 1])));
@@ -106,11 +109,16 @@ export class MeshBuilder {
     }
   }
 
+  segments(asked) {
+    return Math.max(4, Math.round(asked * this.detail));
+  }
+
   /** An ellipsoid (radii along side, axis, front) whose axis runs from centre along dir. */
   ellipsoid(center, [rx, ry, rz], cell, weights, { dir = [0, 1, 0], up = [0, 0, 1], seg = 12, rings = 8 } = {}) {
     const d = norm(dir);
     const path = [];
     const radii = [];
+    rings = this.segments(rings);
     for (let k = 0; k <= rings; k++) {
       const phi = (Math.PI * k) / rings;
       path.push(add(center, scale(d, -Math.cos(phi) * ry)));
