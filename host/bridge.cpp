@@ -204,7 +204,9 @@ constexpr Command kTable[] = {
      [](const Call& c) -> Json {
        // Every page asks this once at start: it is a fresh page.
        c.host.state.fresh_pages.update([&](auto& fresh) { fresh.insert(c.caller); });
-       return encode_role(get_window_config(c.host.state, c.caller));
+       Json out = encode_role(get_window_config(c.host.state, c.caller));
+       out["softwareGL"] = c.host.platform.software_gl();
+       return out;
      }},
     {"update_hit_regions", &update_hit_regions},
     {"update_hit_region",

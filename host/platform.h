@@ -233,6 +233,10 @@ class Platform {
   // Whether a compositing manager runs: without one a transparent window
   // shows black wherever it is transparent.
   virtual bool composited() = 0;
+  // Whether the pages' GL runs on the CPU (no GPU driver): they then leave out
+  // what costs a software rasteriser most, such as multisampling. Fixed from
+  // start-up on; any thread.
+  virtual bool software_gl() const { return false; }
   // Limits what a window shows (its bounding shape) to `rects`; none shows
   // all of it. Event-loop thread only.
   virtual Status set_visible_shape(std::string_view label,

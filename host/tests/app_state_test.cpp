@@ -35,8 +35,9 @@ class UnusableLock : public HostTest {
 
 TEST_F(UnusableLock, OverlaysReadEmpty) {
   poison(host.state.overlays);
-  EXPECT_EQ(call("overlay-1", "get_window_config").body,
-            R"({"label":"overlay-1","isHome":true,"neighbors":{"left":null,"right":null}})");
+  EXPECT_EQ(
+      call("overlay-1", "get_window_config").body,
+      R"({"label":"overlay-1","isHome":true,"neighbors":{"left":null,"right":null},"softwareGL":false})");
   EXPECT_EQ(call("main", "cross_drag", R"({"dir":"right","payload":{"id":"mage"},"entryFracY":0.5})").body,
             "false");
   call("main", "recall");

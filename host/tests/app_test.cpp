@@ -152,7 +152,9 @@ TEST(RunHost, BridgeCommandsReachTheState) {
   fake.set_monitors({mon(0, 0), mon(1920, 0)});
   fake.set_script([](FakePlatform& f) {
     CommandReply r = f.hooks().command("overlay-1", page_message("get_window_config"));
-    EXPECT_EQ(r.body, R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null}})");
+    EXPECT_EQ(
+        r.body,
+        R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"softwareGL":false})");
     f.request_exit(0);
   });
   EXPECT_EQ(run(fake).code, 0);

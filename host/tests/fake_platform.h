@@ -66,6 +66,7 @@ class FakePlatform : public Platform {
   void fail_tray(std::string error);
   void fail_post(bool fail);
   void set_composited(bool on);
+  void set_software_gl(bool on) { software_gl_ = on; }
   // What `sample_alpha` answers for the label; none makes it fail.
   void set_alpha(const std::string& label, std::optional<AlphaGrid> grid);
   // Runs on the loop thread right after setup succeeds, inside `run`.
@@ -133,6 +134,7 @@ class FakePlatform : public Platform {
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;
   bool composited() override;
+  bool software_gl() const override { return software_gl_; }
   Status set_visible_shape(std::string_view label,
                            const std::optional<std::vector<PixelRect>>& rects) override;
   Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) override;
@@ -199,6 +201,7 @@ class FakePlatform : public Platform {
   std::deque<std::function<void()>> tasks_;
   std::vector<std::pair<uint32_t, std::function<void()>>> delayed_;
   bool composited_ = true;
+  bool software_gl_ = false;
   std::map<std::string, AlphaGrid, std::less<>> alpha_;
   std::vector<ShapeCall> shape_calls_;
   int pointer_releases_ = 0;

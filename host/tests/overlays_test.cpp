@@ -110,8 +110,9 @@ TEST_F(Rebuild, ExistingSatelliteIsReusedAndMoved) {
   rebuild_overlays(host);
   EXPECT_TRUE(fake.destroyed().empty());
   EXPECT_EQ(fake.window("overlay-1")->x, -1280);
-  EXPECT_EQ(call("main", "get_window_config").body,
-            R"({"label":"main","isHome":true,"neighbors":{"left":"overlay-1","right":null}})");
+  EXPECT_EQ(
+      call("main", "get_window_config").body,
+      R"({"label":"main","isHome":true,"neighbors":{"left":"overlay-1","right":null},"softwareGL":false})");
 }
 
 TEST_F(Rebuild, WithoutMainNothingHappens) {

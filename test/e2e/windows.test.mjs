@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { readdirSync } from 'node:fs';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
 import { Harness } from './harness.mjs';
 
@@ -58,8 +59,21 @@ test('each page learns its own role and neighbours', async () => {
     ['main', { label: 'main', isHome: true, neighbors: { left: null, right: 'overlay-1' } }],
     ['overlay-1', { label: 'overlay-1', isHome: false, neighbors: { left: 'main', right: null } }],
   ];
+  // Without a GPU render node Mesa draws on the CPU, and the page is told so.
+  const renderNode = (() => {
+    try {
+      return readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+    } catch {
+      return false;
+    }
+  })();
   for (const [label, role] of cases) {
-    assert.deepEqual(await app.eval(label, "window.brindlowBridge.invoke('get_window_config')"), role);
+    const { softwareGL, ...rest } = await app.eval(label, "window.brindlowBridge.invoke('get_window_config')");
+    assert.deepEqual(rest, role);
+    assert.equal(softwareGL, !renderNode, `${label}: softwareGL`);
+    // Multisampling costs a software rasteriser about a fifth of the team's frames.
+    const antialias = await app.eval(label, "document.querySelector('#stage canvas').getContext('webgl2').getContextAttributes().antialias");
+    assert.equal(antialias, !softwareGL, `${label}: antialias`);
     // The page asked for it by itself at start-up.
     assert.ok(app.seen((l) => l.type === 'command' && l.label === label && l.command === 'get_window_config').length > 0);
   }

@@ -18,6 +18,8 @@ export interface WindowRole {
   label: string;
   isHome: boolean;
   neighbors: Neighbors;
+  /** The host knows GL runs on the CPU here (WebKit hides the renderer's name from pages). */
+  softwareGL?: boolean;
 }
 
 /** A champion's record while it crosses a monitor seam; opaque to the host. */
@@ -136,6 +138,7 @@ export function readRole(answer: unknown): WindowRole {
     label: typeof a.label === 'string' && a.label ? a.label : LONE_HOME.label,
     isHome: 'isHome' in a ? Boolean(a.isHome) : LONE_HOME.isHome,
     neighbors: { left: sideOf(n.left), right: sideOf(n.right) },
+    ...(a.softwareGL === true ? { softwareGL: true } : {}),
   };
 }
 

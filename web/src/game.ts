@@ -24,7 +24,7 @@ import { paceFor } from './pacing';
 import { createSettings, type SceneSettings } from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
-import { Stage } from './stage';
+import { Stage, webGLMaker } from './stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
 import { CHAMPION_IDS } from './champions/roster';
 import { startTravel, takeInAwayProgress, type Travel, writeAway } from './travel';
@@ -94,7 +94,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   const stage = new Stage();
   const stageEl = document.getElementById('stage');
-  stage.createRenderer(stageEl ?? document.body, W, H, window.devicePixelRatio);
+  stage.createRenderer(stageEl ?? document.body, W, H, window.devicePixelRatio, webGLMaker(role.softwareGL));
   stage.fit(W, H, window.devicePixelRatio);
 
   const regions = createInteractivity(sendToHost);

@@ -26,7 +26,13 @@ export function isSoftwareGL(doc: Pick<Document, 'createElement'> = document): b
   }
 }
 
-const makeWebGL: MakeRenderer = () => new THREE.WebGLRenderer({ alpha: true, antialias: !isSoftwareGL() });
+/**
+ * The renderer for the page; `softwareGL` is what the host knows, since an
+ * engine may hide the renderer's name (WebKit does).
+ */
+export function webGLMaker(softwareGL = false): MakeRenderer {
+  return () => new THREE.WebGLRenderer({ alpha: true, antialias: !(softwareGL || isSoftwareGL()) });
+}
 
 export class Stage {
   readonly scene = new THREE.Scene();
@@ -58,7 +64,7 @@ export class Stage {
     W: number,
     H: number,
     dpr: number,
-    make: MakeRenderer = makeWebGL,
+    make: MakeRenderer = webGLMaker(),
   ): boolean {
     try {
       const r = make();

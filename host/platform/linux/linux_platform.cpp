@@ -130,7 +130,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   // GTK would pick Wayland when it can; our windows need X11 (input shapes,
   // key grabs, absolute positions), which XWayland provides as well.
   gdk_set_allowed_backends("x11");
-  Impl::tune_software_gl();
+  im.software_gl = Impl::tune_software_gl();
   if (!gtk_init_check(nullptr, nullptr)) {
     return Result<int>::failure("cannot open the X display (is DISPLAY set?)");
   }

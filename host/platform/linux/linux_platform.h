@@ -36,6 +36,7 @@ class LinuxPlatform final : public Platform {
   Result<PhysicalPosition> outer_position(std::string_view label) override;
 
   bool composited() override;
+  bool software_gl() const override;
   Status set_visible_shape(std::string_view label,
                            const std::optional<std::vector<PixelRect>>& rects) override;
   Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) override;

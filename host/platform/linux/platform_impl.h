@@ -141,8 +141,11 @@ struct LinuxPlatform::Impl {
   std::shared_ptr<OverlayWindow> find(std::string_view label);
   int scale_of(const OverlayWindow& w) const;
   void apply_input_shape(OverlayWindow& w);
-  // Before GTK and the web processes start: they inherit the setting.
-  static void tune_software_gl();
+  // Before GTK and the web processes start: they inherit the setting. True
+  // when GL will run on the CPU.
+  static bool tune_software_gl();
+  // Set once in run(), before any other thread starts.
+  bool software_gl = false;
   // Main thread: follow the compositing manager from start to shutdown.
   void watch_compositor();
   void unwatch_compositor();

@@ -34,11 +34,14 @@ bool software_gl_expected(const char* dri_dir, const char* libgl_always_software
   return true;
 }
 
-void LinuxPlatform::Impl::tune_software_gl() {
+bool LinuxPlatform::Impl::tune_software_gl() {
   setenv("LP_NUM_THREADS", "1", /*overwrite=*/0);
-  if (software_gl_expected("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
-    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
-  }
+  const bool software = software_gl_expected("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"));
+  if (software) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
+  return software;
 }
+
+// WebKit hides the GL renderer's name from pages, so they learn it from here.
+bool LinuxPlatform::software_gl() const { return impl_->software_gl; }
 
 }  // namespace brindlow::linux_shell

@@ -97,7 +97,17 @@ describe('readRole', () => {
       { label: 7, isHome: 0, neighbors: { left: false, right: 1 } },
       { label: 'main', isHome: false, neighbors: { left: null, right: '1' } },
     ],
+    [
+      'software GL is taken only as true',
+      { label: 'main', isHome: true, softwareGL: true },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null }, softwareGL: true },
+    ],
+    [
+      'software GL given as text is not',
+      { label: 'main', isHome: true, softwareGL: 'yes' },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null } },
+    ],
   ])('%s', (_name, answer, want) => {
-    expect(readRole(answer)).toEqual(want);
+    expect(readRole(answer)).toStrictEqual(want);
   });
 });

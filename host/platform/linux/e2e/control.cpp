@@ -129,6 +129,7 @@ class TapPlatform final : public Platform {
     return inner_.outer_position(label);
   }
   bool composited() override { return inner_.composited(); }
+  bool software_gl() const override { return inner_.software_gl(); }
   Status set_visible_shape(std::string_view label,
                            const std::optional<std::vector<PixelRect>>& rects) override {
     print({{"type", "shape"}, {"label", label}, {"whole", !rects}, {"rects", rects ? rects->size() : 0}});
