@@ -144,6 +144,8 @@ struct LinuxPlatform::Impl {
   // Before GTK and the web processes start: they inherit the setting. True
   // when GL will run on the CPU.
   static bool tune_software_gl();
+  // Settings for the web views when GL runs on the CPU.
+  static void tune_software_gl_settings(WebKitSettings* settings);
   // Set once in run(), before any other thread starts.
   bool software_gl = false;
   // Main thread: follow the compositing manager from start to shutdown.

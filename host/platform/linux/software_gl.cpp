@@ -11,6 +11,13 @@
 // CPU. Without a GPU that GL is llvmpipe, i.e. the CPU anyway, and the GL
 // path's caches hold 50-70 MB more for the same frames at the same CPU cost,
 // so there the web process paints on the CPU; with a GPU it keeps its default.
+//
+// Each composite of the window on llvmpipe costs time in proportion to the
+// area it redraws, and WebKit redraws the whole window unless told to use its
+// damage information. A sleeping team changes a few small areas a second, so
+// there the composite only redraws what changed (measured: a small canvas
+// redrawn 15 times a second took 25-30 % of a core with the whole window
+// composited, 8 % with the damaged area alone).
 #include "host/platform/linux/software_gl.h"
 
 #include <cstdlib>
@@ -39,6 +46,17 @@ bool LinuxPlatform::Impl::tune_software_gl() {
   const bool software = software_gl_expected("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"));
   if (software) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
   return software;
+}
+
+void LinuxPlatform::Impl::tune_software_gl_settings(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* f = webkit_feature_list_get(features, i);
+    if (std::strcmp(webkit_feature_get_identifier(f), "UseDamagingInformationForCompositing") == 0) {
+      webkit_settings_set_feature_enabled(settings, f, TRUE);
+    }
+  }
+  webkit_feature_list_unref(features);
 }
 
 // WebKit hides the GL renderer's name from pages, so they learn it from here.

@@ -89,6 +89,7 @@ void LinuxPlatform::Impl::setup_web_context() {
   // darken until they hide the desktop.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (software_gl) tune_software_gl_settings(settings);
 
   const char* allow[] = {"brindlow://app/*", nullptr};
   bridge_script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
