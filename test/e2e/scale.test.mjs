@@ -50,7 +50,9 @@ test('the page gets the cursor and reports regions in CSS pixels', async () => {
     await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 140, y: 40, w: 20, h: 20 }] }).then(() => true)");
     return captured();
   }, { timeout: 15000, interval: 50 });
-  const from2 = app.mark();
+  // The page's own report may already have set it passing through before the
+  // move: wait for the state, not for a fresh line.
   await desk.x('xdotool', ['mousemove', '340', '100']);
-  await app.expectLine('pass-through beside it', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === true, { from: from2 });
+  await waitFor('pass-through beside it', () =>
+    app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main', from).at(-1)?.ignore === true);
 });

@@ -17,7 +17,8 @@
 // damage information. A sleeping team changes a few small areas a second, so
 // there the composite only redraws what changed (measured: a small canvas
 // redrawn 15 times a second took 25-30 % of a core with the whole window
-// composited, 8 % with the damaged area alone).
+// composited, 8 % with the damaged area alone; asleep, kept apart rather than
+// merged, 6 % to 5 % of a core).
 #include "host/platform/linux/software_gl.h"
 
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "host/platform/linux/platform_impl.h"
 
@@ -49,11 +51,18 @@ bool LinuxPlatform::Impl::tune_software_gl() {
 }
 
 void LinuxPlatform::Impl::tune_software_gl_settings(WebKitSettings* settings) {
+  // Damage kept as separate areas, not merged into one box: the "z"s over a
+  // sleeping team and a bar in the ribbon would otherwise redraw all between.
+  static constexpr std::pair<const char*, gboolean> kFeatures[] = {
+      {"UseDamagingInformationForCompositing", TRUE},
+      {"UnifyDamagedRegions", FALSE},
+  };
   WebKitFeatureList* features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* f = webkit_feature_list_get(features, i);
-    if (std::strcmp(webkit_feature_get_identifier(f), "UseDamagingInformationForCompositing") == 0) {
-      webkit_settings_set_feature_enabled(settings, f, TRUE);
+    for (const auto& [id, on] : kFeatures) {
+      if (std::strcmp(webkit_feature_get_identifier(f), id) == 0)
+        webkit_settings_set_feature_enabled(settings, f, on);
     }
   }
   webkit_feature_list_unref(features);
