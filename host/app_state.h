@@ -121,6 +121,10 @@ struct Host {
   // The overlays' visible shapes without a compositor; none in tests that do
   // not need them. Set before the shell starts.
   VisibleShapes* shapes = nullptr;
+
+  // Something the watch loop reads besides the pointer has changed (regions,
+  // pages, overlays, a crossing): a loop asleep on a still cursor looks again.
+  void wake_watch() { platform.wake_pointer_wait(); }
 };
 
 }  // namespace brindlow

@@ -167,7 +167,13 @@ Json encode_role(const WindowRole& role) {
 }
 
 void store_regions(const Call& call, std::vector<HitRect> rects) {
-  call.host.state.hit_regions.update([&](auto& regions) { regions[call.caller] = std::move(rects); });
+  bool changed = false;
+  call.host.state.hit_regions.update([&](auto& regions) {
+    std::vector<HitRect>& held = regions[call.caller];
+    changed = held != rects;
+    held = std::move(rects);
+  });
+  if (changed) call.host.wake_watch();
   if (call.host.shapes) call.host.shapes->regions_changed(call.caller);
 }
 
@@ -204,6 +210,7 @@ constexpr Command kTable[] = {
      [](const Call& c) -> Json {
        // Every page asks this once at start: it is a fresh page.
        c.host.state.fresh_pages.update([&](auto& fresh) { fresh.insert(c.caller); });
+       c.host.wake_watch();
        Json out = encode_role(get_window_config(c.host.state, c.caller));
        out["softwareGL"] = c.host.platform.software_gl();
        return out;

@@ -20,6 +20,7 @@ bool cross_drag(Host& host, std::string_view caller, std::string_view dir, const
   if (!target) return false;
 
   host.state.crossing.set(true);
+  host.wake_watch();
   // The source drops the champion before the neighbour takes it.
   if (payload.is_object()) {
     auto id = payload.find("id");
@@ -35,7 +36,10 @@ bool cross_drag(Host& host, std::string_view caller, std::string_view dir, const
   return true;
 }
 
-void end_cross_drag(Host& host) { host.state.crossing.set(false); }
+void end_cross_drag(Host& host) {
+  host.state.crossing.set(false);
+  host.wake_watch();
+}
 
 void send_home(Host& host, const Json& payload) {
   const std::string home = host.state.home_label.get();

@@ -195,6 +195,7 @@ void rebuild_overlays(Host& host) {
   host.state.built_layout.set(std::move(layout));
   // Every overlay now ignores the mouse; tell the watch loop its cache is stale.
   host.overlay_generation.fetch_add(1, std::memory_order_release);
+  host.wake_watch();
   if (host.shapes) host.shapes->layout_changed();
   // A new or moved overlay may sit under a full-screen window.
   apply_step_aside(host);

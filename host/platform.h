@@ -257,6 +257,17 @@ class Platform {
   // gives the window it was pressed in included, so that from now on the
   // window under the pointer receives its moves and the release.
   virtual Status release_pointer() = 0;
+  // Whether `wait_for_pointer` can sleep until the pointer does something;
+  // without it a caller has to keep reading the pointer. Fixed once the shell
+  // runs.
+  virtual bool can_wait_for_pointer() const { return false; }
+  // Sleeps until the pointer moves or a button goes down or up, until
+  // `wake_pointer_wait` is called, or until `timeout` has passed. One waiter at
+  // a time.
+  virtual void wait_for_pointer(std::chrono::milliseconds timeout) { (void)timeout; }
+  // Ends the current wait, or the next one at once if none is under way. Any
+  // thread.
+  virtual void wake_pointer_wait() {}
 
   // Events to pages; the payload is already JSON text.
   virtual Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) = 0;

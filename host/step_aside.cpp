@@ -45,6 +45,7 @@ void apply_step_aside(Host& host) {
   host.state.stepped_aside.set(want);
   // The watch loop switches the shown overlays by their regions again.
   host.overlay_generation.fetch_add(1, std::memory_order_release);
+  host.wake_watch();
 
   if (want.empty() != was.empty()) {
     Json paused = {{"paused", !want.empty()}};

@@ -123,10 +123,24 @@ bool WatchLoop::cached_pass_through(const std::string& label) const {
 }
 
 void WatchLoop::run() {
+  Platform& p = host_.platform;
+  const bool can_wait = p.can_wait_for_pointer();
   std::unique_lock lock(stop_mutex_);
   for (;;) {
-    const uint32_t stride = still() ? kStillStride : 1;
-    if (stop_cv_.wait_for(lock, kPeriod * stride, [this] { return stop_requested_; })) break;
+    uint32_t stride = still() ? kStillStride : 1;
+    if (can_wait && still()) {
+      // Asleep until the pointer or the state it is judged by changes; the
+      // timeout keeps the display check going.
+      lock.unlock();
+      const auto began = std::chrono::steady_clock::now();
+      p.wait_for_pointer(kPeriod * kDisplayCheckEvery);
+      const auto slept = std::chrono::steady_clock::now() - began;
+      stride = std::max<uint32_t>(1, static_cast<uint32_t>(slept / kPeriod));
+      lock.lock();
+      if (stop_requested_) break;
+    } else if (stop_cv_.wait_for(lock, kPeriod * stride, [this] { return stop_requested_; })) {
+      break;
+    }
     lock.unlock();
     tick(stride);
     lock.lock();
@@ -148,6 +162,7 @@ void WatchLoop::stop() {
     stop_requested_ = true;
   }
   stop_cv_.notify_all();
+  host_.platform.wake_pointer_wait();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

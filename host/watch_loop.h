@@ -31,6 +31,8 @@ class WatchLoop {
   // crossing and no fresh page, the thread wakes only every kStillStride-th
   // period: waking 33 times a second to read a cursor that does not move was
   // most of the program's idle cost. The first move brings the short period back.
+  // Where the platform can sleep until the pointer moves, a still loop does
+  // that instead, woken by the host when regions, pages or overlays change.
   static constexpr int kTicksBeforeStill = 33;
   static constexpr uint32_t kStillStride = 4;
 

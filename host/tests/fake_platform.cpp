@@ -50,6 +50,7 @@ void FakePlatform::set_window_scale(const std::string& label, std::optional<doub
 void FakePlatform::set_cursor(double x, double y) {
   std::lock_guard lock(mutex_);
   cursor_ = {x, y};
+  pointer_cv_.notify_all();
 }
 void FakePlatform::fail_cursor(bool fail) {
   std::lock_guard lock(mutex_);
@@ -497,6 +498,32 @@ Result<CursorPosition> FakePlatform::cursor_position() {
   std::lock_guard lock(mutex_);
   if (fail_cursor_) return Result<CursorPosition>::failure("cursor unavailable");
   return Result<CursorPosition>::of(cursor_);
+}
+
+void FakePlatform::allow_pointer_wait(bool on) {
+  std::lock_guard lock(mutex_);
+  pointer_wait_ = on;
+}
+bool FakePlatform::pointer_asleep() const {
+  std::lock_guard lock(mutex_);
+  return pointer_waiting_ && !pointer_woken_;
+}
+bool FakePlatform::can_wait_for_pointer() const {
+  std::lock_guard lock(mutex_);
+  return pointer_wait_;
+}
+void FakePlatform::wait_for_pointer(std::chrono::milliseconds) {
+  std::unique_lock lock(mutex_);
+  pointer_waiting_ = true;
+  const CursorPosition at = cursor_;
+  pointer_cv_.wait(lock, [&] { return pointer_woken_ || cursor_.x != at.x || cursor_.y != at.y; });
+  pointer_waiting_ = false;
+  pointer_woken_ = false;
+}
+void FakePlatform::wake_pointer_wait() {
+  std::lock_guard lock(mutex_);
+  pointer_woken_ = true;
+  pointer_cv_.notify_all();
 }
 
 Result<bool> FakePlatform::any_mouse_button_down() {

@@ -62,6 +62,12 @@ class FakePlatform : public Platform {
   void set_cursor(double x, double y);
   void fail_cursor(bool fail);
   void set_buttons_down(bool down);
+  // Lets `wait_for_pointer` sleep until a wake or a new cursor position. It
+  // never ends on its timeout, so a wake the host forgets leaves the loop
+  // asleep.
+  void allow_pointer_wait(bool on);
+  // A wait is under way and nothing has woken it yet.
+  bool pointer_asleep() const;
   void refuse_shortcut(const std::string& code, std::string error);
   void fail_tray(std::string error);
   void fail_post(bool fail);
@@ -144,6 +150,9 @@ class FakePlatform : public Platform {
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
   Status release_pointer() override;
+  bool can_wait_for_pointer() const override;
+  void wait_for_pointer(std::chrono::milliseconds timeout) override;
+  void wake_pointer_wait() override;
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;
   // Recorded as `emit_to`: the fake delivers at once, so nothing waits.
@@ -191,6 +200,10 @@ class FakePlatform : public Platform {
   CursorPosition cursor_;
   bool fail_cursor_ = false;
   bool buttons_down_ = false;
+  bool pointer_wait_ = false;
+  bool pointer_woken_ = false;
+  bool pointer_waiting_ = false;
+  std::condition_variable pointer_cv_;
   std::map<std::string, std::string> refused_codes_;
   std::optional<std::string> tray_error_;
   bool fail_post_ = false;

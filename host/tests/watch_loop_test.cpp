@@ -1,5 +1,9 @@
 #include "host/watch_loop.h"
 
+#include <algorithm>
+#include <functional>
+#include <thread>
+
 #include "host/handoff.h"
 #include "host/latest_per_key.h"
 #include "host/tests/host_fixture.h"
@@ -241,6 +245,58 @@ TEST_F(Watch, FallBackEntrySeesTheCursorOnlyAtTheOrigin) {
     loop.tick();
     EXPECT_EQ(fake.emitted().back().payload, payload);
   }
+}
+
+// Polls `ready` while the loop's thread runs; false if it never holds.
+template <class F>
+bool eventually(F ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// The thread itself: asleep on a still cursor, it must look again as soon as
+// anything it judges by changes, not only when the pointer moves.
+TEST_F(Watch, ASleepingLoopWakesForWhatItJudgesBy) {
+  fake.allow_pointer_wait(true);
+  fake.set_cursor(100, 50);
+  loop.start();
+  const auto main_cursor = [&] { return cursor_feed()["main"]; };
+  const auto switched = [&](Switch s) {
+    const auto all = fake.ignore_switches();
+    return std::find(all.begin(), all.end(), s) != all.end();
+  };
+  const std::tuple<const char*, std::function<void()>, std::function<bool()>> steps[] = {
+      {"regions under the cursor",
+       [&] { call("main", "update_hit_regions", R"({"regions":[[90,40,20,20]]})"); },
+       [&] {
+         return switched({"main", false});
+       }},
+      {"a page that starts", [&] { call("overlay-1", "get_window_config"); },
+       [&] { return !fake.emitted("cursor").empty(); }},
+      {"a move", [&] { fake.set_cursor(300, 50); },
+       [&] { return main_cursor() == R"([300.0,50.0,"main"])"; }},
+      {"a crossing",
+       [&] {
+         fake.set_buttons_down(true);
+         (void)call("main", "cross_drag", R"({"dir":"right","payload":{"id":"mage"},"entryFracY":0.4})");
+       },
+       [&] {
+         return switched({"overlay-1", false});
+       }},
+  };
+  for (const auto& [what, change, seen] : steps) {
+    ASSERT_TRUE(eventually([&] { return fake.pointer_asleep(); })) << "asleep before " << what;
+    fake.clear_log();
+    change();
+    EXPECT_TRUE(eventually(seen)) << what;
+  }
+  fake.set_buttons_down(false);
+  ASSERT_TRUE(eventually([&] { return fake.pointer_asleep(); })) << "a crossing ends once the buttons are up";
+  loop.stop();  // returns: the stop wakes the wait
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <glib-unix.h>
 #undef Status  // Xlib's macro; ours is brindlow::Status
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 #include <utility>
@@ -117,6 +119,7 @@ LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
+  if (const int fd = impl_->pointer_wake.exchange(-1); fd >= 0) close(fd);
   impl_->release_instance();
   for (guint source : impl_->signal_sources) g_source_remove(source);
 }
@@ -139,10 +142,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
     return Result<int>::failure("the display is not an X11 display");
   }
   im.display = display;
-  {
-    std::lock_guard lock(im.pointer_mutex);
-    im.pointer_display = XOpenDisplay(DisplayString(gdk_x11_display_get_xdisplay(display)));
-  }
+  im.open_pointer_display(DisplayString(gdk_x11_display_get_xdisplay(display)));
   g_set_prgname("brindlow");
   g_set_application_name(config.product_name.empty() ? "Brindlow" : config.product_name.c_str());
   if (config.default_icon && config.default_icon->width > 0 &&
@@ -193,11 +193,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.tray.reset();
   im.desktop.reset();
   im.hotkeys.reset();
-  {
-    std::lock_guard lock(im.pointer_mutex);
-    if (im.pointer_display) XCloseDisplay(im.pointer_display);
-    im.pointer_display = nullptr;
-  }
+  im.close_pointer_display();
   std::vector<std::shared_ptr<OverlayWindow>> left;
   {
     std::lock_guard lock(im.windows_mutex);

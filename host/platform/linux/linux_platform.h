@@ -48,6 +48,9 @@ class LinuxPlatform final : public Platform {
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
   Status release_pointer() override;
+  bool can_wait_for_pointer() const override;
+  void wait_for_pointer(std::chrono::milliseconds timeout) override;
+  void wake_pointer_wait() override;
 
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload_json) override;
   Status emit_all(std::string_view event, std::string_view payload_json) override;

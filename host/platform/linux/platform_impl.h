@@ -109,6 +109,16 @@ struct LinuxPlatform::Impl {
   // A connection of our own for pointer queries from any thread.
   std::mutex pointer_mutex;
   struct _XDisplay* pointer_display = nullptr;
+  // The pointer connection also hears the pointer's raw moves and buttons, so
+  // a wait can sleep until one comes; `pointer_wake` (an eventfd) ends a wait
+  // early. Set before the watch loop starts.
+  std::atomic<bool> pointer_events{false};
+  std::atomic<int> pointer_wake{-1};
+  // Opens the pointer connection and asks it for raw pointer events.
+  void open_pointer_display(const char* name);
+  void close_pointer_display();
+  // Reads what the connection holds without blocking; true if any event came.
+  bool drain_pointer_events();
 
   // Whether a compositing manager runs, as GDK last reported it.
   std::atomic<bool> composited{true};

@@ -1,11 +1,70 @@
-// The pointer's position and buttons, for the watch loop.
+// The pointer's position and buttons, for the watch loop, and a wait for the
+// pointer to do something.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <gdk/gdkx.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #undef Status  // Xlib's macro; ours is brindlow::Status
+
+#include <cerrno>
+#include <cstdint>
 
 #include "host/platform/linux/platform_impl.h"
 
 namespace brindlow::linux_shell {
+namespace {
+
+// Raw events reach a client selecting them on the root window whatever
+// window the pointer is over and whoever grabs it (XInput 2.1 on). XWayland
+// only passes them on in some cases, so there the watch loop keeps polling.
+bool select_raw_pointer_events(Display* dpy) {
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error)) return false;
+  if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return false;
+  int major = 2, minor = 2;
+  if (XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) return false;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawMotion);
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
+  XSync(dpy, False);
+  return true;
+}
+
+}  // namespace
+
+void LinuxPlatform::Impl::open_pointer_display(const char* name) {
+  std::lock_guard lock(pointer_mutex);
+  pointer_display = XOpenDisplay(name);
+  if (!pointer_display) return;
+  if (pointer_wake.load() < 0) pointer_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  pointer_events = pointer_wake.load() >= 0 && select_raw_pointer_events(pointer_display);
+}
+
+void LinuxPlatform::Impl::close_pointer_display() {
+  std::lock_guard lock(pointer_mutex);
+  pointer_events = false;
+  if (pointer_display) XCloseDisplay(pointer_display);
+  pointer_display = nullptr;
+}
+
+// Called with `pointer_mutex` held. The queue is emptied on every read of the
+// pointer too, so moves heard while the loop polls do not pile up.
+bool LinuxPlatform::Impl::drain_pointer_events() {
+  if (!pointer_display || !pointer_events) return false;
+  bool any = false;
+  while (XEventsQueued(pointer_display, QueuedAfterReading) > 0) {
+    XEvent ev;
+    XNextEvent(pointer_display, &ev);
+    if (XGetEventData(pointer_display, &ev.xcookie)) XFreeEventData(pointer_display, &ev.xcookie);
+    any = true;
+  }
+  return any;
+}
 
 // Root coordinates are physical pixels already. The watch loop asks every
 // tick; its own X connection spares it a wait for the main thread.
@@ -17,7 +76,11 @@ bool LinuxPlatform::Impl::query_pointer(int& x, int& y, unsigned& mask) {
   };
   {
     std::lock_guard lock(pointer_mutex);
-    if (pointer_display) return ask(pointer_display);
+    if (pointer_display) {
+      const bool ok = ask(pointer_display);
+      (void)drain_pointer_events();
+      return ok;
+    }
   }
   bool ok = false;
   if (!run_on_main([&] { ok = ask(gdk_x11_display_get_xdisplay(display)); })) return false;
@@ -38,6 +101,41 @@ Result<bool> LinuxPlatform::any_mouse_button_down() {
   if (!impl_->query_pointer(x, y, mask)) return Result<bool>::failure("cannot read the pointer");
   // Buttons 4 and 5 are the wheel; they are never held.
   return Result<bool>::of((mask & (Button1Mask | Button2Mask | Button3Mask)) != 0);
+}
+
+bool LinuxPlatform::can_wait_for_pointer() const { return impl_->pointer_events; }
+
+void LinuxPlatform::wait_for_pointer(std::chrono::milliseconds timeout) {
+  Impl& im = *impl_;
+  const int wake = im.pointer_wake;
+  int xfd = -1;
+  {
+    std::lock_guard lock(im.pointer_mutex);
+    if (im.drain_pointer_events()) return;  // something came since the last look
+    if (im.pointer_display && im.pointer_events) xfd = ConnectionNumber(im.pointer_display);
+  }
+  // Only readiness is asked of the X socket here; the reading happens under the lock.
+  pollfd fds[2] = {{wake, POLLIN, 0}, {xfd, POLLIN, 0}};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int n = poll(fds, xfd >= 0 ? 2 : 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+    if (n >= 0 || errno != EINTR) break;
+  }
+  if (wake >= 0 && (fds[0].revents & POLLIN)) {
+    uint64_t count = 0;
+    (void)!read(wake, &count, sizeof count);
+  }
+  std::lock_guard lock(im.pointer_mutex);
+  (void)im.drain_pointer_events();
+}
+
+void LinuxPlatform::wake_pointer_wait() {
+  const int wake = impl_->pointer_wake;
+  if (wake < 0) return;
+  const uint64_t one = 1;
+  (void)!write(wake, &one, sizeof one);
 }
 
 // A press gives its window the pointer until the release (an implicit grab),

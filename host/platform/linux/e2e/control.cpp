@@ -153,6 +153,9 @@ class TapPlatform final : public Platform {
     print({{"type", "release-pointer"}});
     return inner_.release_pointer();
   }
+  bool can_wait_for_pointer() const override { return inner_.can_wait_for_pointer(); }
+  void wait_for_pointer(std::chrono::milliseconds timeout) override { inner_.wait_for_pointer(timeout); }
+  void wake_pointer_wait() override { inner_.wake_pointer_wait(); }
   Status emit_to(std::string_view label, std::string_view event, std::string_view payload) override {
     log_event(label, event, payload);
     return inner_.emit_to(label, event, payload);
