@@ -24,7 +24,7 @@ import { paceFor } from './pacing';
 import { createSettings, type SceneSettings } from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
-import { Stage, webGLMaker } from './stage';
+import { type Band, Stage, webGLMaker } from './stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
 import { CHAMPION_IDS } from './champions/roster';
 import { startTravel, takeInAwayProgress, type Travel, writeAway } from './travel';
@@ -35,8 +35,14 @@ import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
 import { View } from './world';
 
 const REGION_REFRESH_MS = 1000;
-/** Room above the champions' crowns when only the rail's band is drawn, in px; the band's top snaps to this. */
+/** Room around the champions when only they are drawn, in px; the band's edges snap to this. */
 const BAND_STEP = 64;
+
+// Snapped outward, so a champion that shifts a little keeps the same canvas.
+function bandAround(box: Band): Band {
+  const down = (v: number): number => Math.floor(v / BAND_STEP) * BAND_STEP;
+  return { top: down(box.top - BAND_STEP), left: down(box.left - BAND_STEP), right: down(box.right + 2 * BAND_STEP) };
+}
 
 export interface Game {
   role: WindowRole;
@@ -202,8 +208,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     render: () => {
       // Only the champions move: draw the rail's band, not the whole window.
       const quiet = !simScene.inFlight() && !units.moving();
-      const top = quiet ? units.crownTop() : -Infinity;
-      stage.setBand(Number.isFinite(top) ? Math.floor((top - BAND_STEP) / BAND_STEP) * BAND_STEP : null);
+      const box = quiet ? units.standingBox() : null;
+      stage.setBand(box && bandAround(box));
       journeys.note.tick();
       stage.render();
     },

@@ -34,6 +34,13 @@ export function webGLMaker(softwareGL = false): MakeRenderer {
   return () => new THREE.WebGLRenderer({ alpha: true, antialias: !(softwareGL || isSoftwareGL()) });
 }
 
+/** The part of the window the canvas covers, in CSS px; it reaches the window's bottom. */
+export interface Band {
+  top: number;
+  left: number;
+  right: number;
+}
+
 export class Stage {
   readonly scene = new THREE.Scene();
   readonly camera = new THREE.PerspectiveCamera(CAMERA.fov, 1, CAMERA.near, CAMERA.far);
@@ -45,8 +52,9 @@ export class Stage {
   private markedFirst = false;
   private W = 1;
   private H = 1;
-  // The canvas covers the window from this y down; 0 is the whole window.
-  private bandTop = 0;
+  // The canvas covers the window from `top` down, between `left` and `right`;
+  // null is the whole window.
+  private band: Band | null = null;
 
   constructor() {
     this.camera.position.set(CAMERA.x, CAMERA.y, CAMERA.z);
@@ -86,7 +94,7 @@ export class Stage {
   fit(W: number, H: number, dpr: number): void {
     this.W = W > 0 ? W : 1;
     this.H = H > 0 ? H : 1;
-    this.bandTop = Math.min(this.bandTop, this.H - 1);
+    this.band = this.clampBand(this.band);
     this.camera.aspect = this.W / this.H;
     this.renderer?.setPixelRatio(Math.min(2, dpr || 1));
     this.applySize();
@@ -94,22 +102,36 @@ export class Stage {
   }
 
   /**
-   * Draws only the window's band from `top` (CSS px) down, or the whole window
-   * with null: the canvas handed to the window shrinks with it, and so does
-   * each frame's cost. What lies above the band must be empty.
+   * Draws only `band` of the window, or the whole window with null: the canvas
+   * handed to the window shrinks with it, and so does each frame's cost (the
+   * compositor redraws what the canvas covers). What lies outside must be empty.
    */
-  setBand(top: number | null): void {
-    const t = top === null ? 0 : Math.min(this.H - 1, Math.max(0, Math.floor(top)));
-    if (t === this.bandTop) return;
-    this.bandTop = t;
+  setBand(band: Band | null): void {
+    const b = this.clampBand(band);
+    const was = this.band;
+    if (b === was || (b && was && b.top === was.top && b.left === was.left && b.right === was.right)) return;
+    this.band = b;
     this.applySize();
     this.dirty = true;
   }
 
+  // Whole pixels inside the window; a band as large as the window is none.
+  private clampBand(band: Band | null): Band | null {
+    if (!band) return null;
+    const top = Math.min(this.H - 1, Math.max(0, Math.floor(band.top)));
+    const left = Math.min(this.W - 1, Math.max(0, Math.floor(band.left)));
+    const right = Math.max(left + 1, Math.min(this.W, Math.ceil(band.right)));
+    return top === 0 && left === 0 && right === this.W ? null : { top, left, right };
+  }
+
   private applySize(): void {
-    const h = this.H - this.bandTop;
-    this.renderer?.setSize(this.W, h);
-    if (this.bandTop > 0) this.camera.setViewOffset(this.W, this.H, 0, this.bandTop, this.W, h);
+    const b = this.band ?? { top: 0, left: 0, right: this.W };
+    const w = b.right - b.left;
+    const h = this.H - b.top;
+    this.renderer?.setSize(w, h);
+    const style = (this.renderer?.domElement as HTMLElement | undefined)?.style;
+    if (style) style.left = `${b.left}px`;
+    if (this.band) this.camera.setViewOffset(this.W, this.H, b.left, b.top, w, h);
     else this.camera.clearViewOffset();
     this.camera.updateProjectionMatrix();
   }

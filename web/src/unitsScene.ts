@@ -15,7 +15,7 @@ import type { Interactivity } from './interactivity';
 import type { SceneSettings } from './settings';
 import { statsRecord } from './sim/economy';
 import { PROJ_DIR } from './sprites';
-import type { Stage } from './stage';
+import type { Band, Stage } from './stage';
 import { rollTempo } from './timing';
 import { setUnitSleeping } from './units/cursor';
 import { deployOwned } from './units/deploy';
@@ -463,15 +463,21 @@ export function createUnitsScene(d: UnitsDeps) {
      * The highest window y a champion reaches at the larger of its sizes, with
      * room for a one-shot pose; Infinity without champions.
      */
-    crownTop(): number {
-      let top = Infinity;
+    standingBox(): Band | null {
+      const box: Band = { top: Infinity, left: Infinity, right: -Infinity };
       for (const u of units) {
         const o = u.champ.object;
         if (!o) continue;
         const h = Math.max(u.curH, settings.hoverH, settings.idleH) * 1.3;
-        top = Math.min(top, view.toScreen(o.position.x, o.position.y + h).y);
+        const feet = view.toScreen(o.position.x, o.position.y);
+        const top = view.toScreen(o.position.x, o.position.y + h).y;
+        // As wide as tall on each side: room for a drawn bow or a raised staff.
+        const half = feet.y - top;
+        box.top = Math.min(box.top, top);
+        box.left = Math.min(box.left, feet.x - half);
+        box.right = Math.max(box.right, feet.x + half);
       }
-      return top;
+      return Number.isFinite(box.top) ? box : null;
     },
     /** Something the user watches is moving: a drag, a size easing. */
     moving: () => dragging.size > 0 || settling,

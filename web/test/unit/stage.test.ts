@@ -47,30 +47,38 @@ describe('drawing on change', () => {
     expect(frames(5)).toBe(1);
   });
 
-  it('draws only the rail band when asked, the camera keeping the whole window’s framing', () => {
+  it('draws only the champions’ band when asked, the camera keeping the whole window’s framing', () => {
     const r = fakeRenderer();
+    const canvas = { style: { left: '' } };
+    r.domElement = canvas;
     const stage = new Stage();
     stage.createRenderer({ appendChild: vi.fn() } as never, 1280, 720, 1, () => r as unknown as WebGLRenderer);
     stage.fit(1280, 720, 1);
     const full = stage.camera.projectionMatrix.clone();
-    stage.setBand(448.7);
-    expect(r.setSize).toHaveBeenLastCalledWith(1280, 272);
+    stage.setBand({ top: 448.7, left: 639.5, right: 1400 }); // the right edge held inside the window
+    expect(r.setSize).toHaveBeenLastCalledWith(641, 272);
+    expect(canvas.style.left).toBe('639px');
     expect(stage.camera.view).toMatchObject({
       fullWidth: 1280,
       fullHeight: 720,
-      offsetX: 0,
+      offsetX: 639,
       offsetY: 448,
-      width: 1280,
+      width: 641,
       height: 272,
     });
     expect(stage.camera.aspect).toBeCloseTo(1280 / 720, 9);
     expect(stage.renderPending).toBe(true); // the resized canvas starts empty
     r.setSize.mockClear();
-    stage.setBand(448); // same band: nothing to redo
+    stage.setBand({ top: 448, left: 639, right: 1280 }); // same band: nothing to redo
     expect(r.setSize).not.toHaveBeenCalled();
+    stage.setBand({ top: 0, left: -5, right: 2000 }); // the whole window: no offset
+    expect(r.setSize).toHaveBeenLastCalledWith(1280, 720);
+    expect(canvas.style.left).toBe('0px');
+    expect(stage.camera.view?.enabled ?? false).toBe(false);
+    expect(stage.camera.projectionMatrix.equals(full)).toBe(true);
+    stage.setBand({ top: 100, left: 0, right: 1280 });
     stage.setBand(null);
     expect(r.setSize).toHaveBeenLastCalledWith(1280, 720);
-    expect(stage.camera.view?.enabled ?? false).toBe(false);
     expect(stage.camera.projectionMatrix.equals(full)).toBe(true);
   });
 
