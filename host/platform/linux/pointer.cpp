@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "host/platform/linux/platform_impl.h"
 
@@ -21,7 +22,8 @@ namespace {
 // only passes them on in some cases, so there the watch loop keeps polling.
 bool select_raw_pointer_events(Display* dpy) {
   int opcode = 0, event = 0, error = 0;
-  if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error)) return false;
+  if (std::getenv("WAYLAND_DISPLAY") || XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error))
+    return false;
   if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return false;
   int major = 2, minor = 2;
   if (XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) return false;
