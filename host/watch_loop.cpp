@@ -129,13 +129,15 @@ void WatchLoop::run() {
   for (;;) {
     uint32_t stride = still() ? kStillStride : 1;
     if (can_wait && still()) {
-      // Asleep until the pointer or the state it is judged by changes; the
-      // timeout keeps the display check going.
+      // Asleep until the pointer or the state it is judged by changes, or
+      // until the display check is due: a wake in between must not put it off.
       lock.unlock();
       const auto began = std::chrono::steady_clock::now();
-      p.wait_for_pointer(kPeriod * kDisplayCheckEvery);
+      p.wait_for_pointer(kPeriod * (kDisplayCheckEvery - ticks_ % kDisplayCheckEvery));
       const auto slept = std::chrono::steady_clock::now() - began;
-      stride = std::max<uint32_t>(1, static_cast<uint32_t>(slept / kPeriod));
+      // Rounded up, so the periods slept are never undercounted.
+      stride = std::max<uint32_t>(
+          1, static_cast<uint32_t>((slept + kPeriod - std::chrono::nanoseconds(1)) / kPeriod));
       lock.lock();
       if (stop_requested_) break;
     } else if (stop_cv_.wait_for(lock, kPeriod * stride, [this] { return stop_requested_; })) {
