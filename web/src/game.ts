@@ -41,7 +41,8 @@ const BAND_STEP = 64;
 // Snapped outward, so a champion that shifts a little keeps the same canvas.
 function bandAround(box: Band): Band {
   const down = (v: number): number => Math.floor(v / BAND_STEP) * BAND_STEP;
-  return { top: down(box.top - BAND_STEP), left: down(box.left - BAND_STEP), right: down(box.right + 2 * BAND_STEP) };
+  const up = (v: number): number => Math.ceil(v / BAND_STEP) * BAND_STEP;
+  return { top: down(box.top - BAND_STEP), left: down(box.left - BAND_STEP), right: up(box.right + BAND_STEP) };
 }
 
 export interface Game {
@@ -206,7 +207,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       hud.updateRibbonHighlight();
     },
     render: () => {
-      // Only the champions move: draw the rail's band, not the whole window.
+      // Only the champions move: draw the box around them, not the whole window.
       const quiet = !simScene.inFlight() && !units.moving();
       const box = quiet ? units.standingBox() : null;
       stage.setBand(box && bandAround(box));

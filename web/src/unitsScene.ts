@@ -460,8 +460,8 @@ export function createUnitsScene(d: UnitsDeps) {
     updateBar: (u: Unit) => dom.updateBar(u),
     placeHit: (u: Unit) => dom.placeHit(u),
     /**
-     * The highest window y a champion reaches at the larger of its sizes, with
-     * room for a one-shot pose; Infinity without champions.
+     * The window box the champions can reach at the larger of their sizes, with
+     * room for a one-shot pose, down to the window's bottom; null without champions.
      */
     standingBox(): Band | null {
       const box: Band = { top: Infinity, left: Infinity, right: -Infinity };
