@@ -13,6 +13,7 @@
 
 import { getWindowConfig, invoke, listen, releaseFocus, type WindowRole } from './bridge';
 import { holdBusEvents } from './busInbox';
+import { CLOCK_MS, createSecondClock } from './clock';
 import { type BusEventName, bus } from './companionBus';
 import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
 import { createFrame } from './frame';
@@ -34,7 +35,6 @@ import { mountMenu } from './ui/main';
 import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
 import { View } from './world';
 
-const REGION_REFRESH_MS = 1000;
 /** Room around the champions when only they are drawn, in px; the band's edges snap to this. */
 const BAND_STEP = 64;
 
@@ -231,9 +231,16 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   };
   opts.configure?.(game);
 
-  // Start: the HUD's first pinning, the bus, the deploy, the frame loop, the window and host events.
+  // Start: the clock, the HUD's first pinning, the bus, the deploy, the frame loop, the window and host events.
+  const clock = createSecondClock({
+    setInterval: (fn, ms) => setInterval(fn, ms),
+    failed: (err) => console.warn('a once-a-second chore failed', err),
+  });
   if (role.isHome) {
-    hud.start();
+    hud.start({
+      setInterval: (fn, ms) => (ms === CLOCK_MS ? clock.every(fn) : setInterval(fn, ms)),
+      addEventListener: (type, fn) => window.addEventListener(type, fn),
+    });
     // The faces arrive after the first pinning and change the pills' sizes:
     // pin again and seat the automatic champions on the moved nameplates.
     document.fonts?.addEventListener('loadingdone', () => {
@@ -289,6 +296,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
         setTimer: (cb, ms) => setTimeout(cb, ms),
         clearTimer: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
         now: () => performance.now(),
+        clock,
       },
       pause,
     ),
@@ -305,7 +313,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     hud.applyRibbonStyle();
     units.placeUnplacedOnRibbon();
   });
-  setInterval(() => isolated('region refresh', units.refreshRegions), REGION_REFRESH_MS);
+  clock.every(units.refreshRegions);
   window.addEventListener('beforeunload', () => isolated('save', units.save));
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') isolated('save', units.save);

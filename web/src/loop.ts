@@ -3,6 +3,7 @@
 // A change the user should see at once (a drag, a menu request, the world
 // shown again) wakes it before its timer runs out.
 
+import { CLOCK_MS, type SecondClock } from './clock';
 import { DT_MAX } from './frame';
 import { FULL_RATE_MS, type Pace } from './pacing';
 
@@ -25,6 +26,8 @@ export interface LoopDeps {
   setTimer(cb: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
   now(): number;
+  /** The page's one-second clock: a wait of a second or more rides it instead of a timer of its own. */
+  clock?: Pick<SecondClock, 'next'>;
 }
 
 export interface FrameLoop {
@@ -36,7 +39,8 @@ export interface FrameLoop {
 
 export function createFrameLoop(d: LoopDeps): FrameLoop {
   let prev: number | null = null;
-  let timer: unknown = null;
+  // Cancels the wait for the coming pass (a timer or the clock), if one is set.
+  let cancelWait: (() => void) | null = null;
   let framePending = false;
   // The wait the coming pass was scheduled after, in ms: its step may be that long.
   let expected = 0;
@@ -53,7 +57,7 @@ export function createFrameLoop(d: LoopDeps): FrameLoop {
   }
 
   function tick(): void {
-    timer = null;
+    cancelWait = null;
     const t = d.now();
     // A dropped display frame is capped at DT_MAX; a pass that was meant to wait counts its wait.
     const cap = Math.min(IDLE_DT_MAX, Math.max(DT_MAX, (2 * expected) / 1000));
@@ -76,13 +80,18 @@ export function createFrameLoop(d: LoopDeps): FrameLoop {
       requestFrame();
       return;
     }
-    const wait = Math.max(0, p.intervalMs - (d.now() - passStart));
     // A drawing pass waits, then lines up with a display frame.
-    timer = d.setTimer(p.draw ? requestFrameFromTimer : tick, wait);
+    const then = p.draw ? requestFrameFromTimer : tick;
+    if (d.clock && p.intervalMs >= CLOCK_MS) {
+      cancelWait = d.clock.next(then);
+      return;
+    }
+    const timer = d.setTimer(then, Math.max(0, p.intervalMs - (d.now() - passStart)));
+    cancelWait = () => d.clearTimer(timer);
   }
 
   function requestFrameFromTimer(): void {
-    timer = null;
+    cancelWait = null;
     requestFrame();
   }
 
@@ -90,8 +99,8 @@ export function createFrameLoop(d: LoopDeps): FrameLoop {
     start: tick,
     wake() {
       if (framePending) return;
-      if (timer !== null) d.clearTimer(timer);
-      timer = null;
+      cancelWait?.();
+      cancelWait = null;
       requestFrame();
     },
   };

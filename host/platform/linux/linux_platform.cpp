@@ -134,6 +134,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   // key grabs, absolute positions), which XWayland provides as well.
   gdk_set_allowed_backends("x11");
   im.software_gl = Impl::tune_software_gl();
+  Impl::use_system_malloc();
   if (!gtk_init_check(nullptr, nullptr)) {
     return Result<int>::failure("cannot open the X display (is DISPLAY set?)");
   }

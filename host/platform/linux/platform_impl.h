@@ -156,6 +156,8 @@ struct LinuxPlatform::Impl {
   static bool tune_software_gl();
   // Settings for the web views when GL runs on the CPU.
   static void tune_software_gl_settings(WebKitSettings* settings);
+  // Before the web processes start: WebKit allocates with the system's malloc.
+  static void use_system_malloc();
   // Set once in run(), before any other thread starts.
   bool software_gl = false;
   // Main thread: follow the compositing manager from start to shutdown.

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { createSecondClock } from '../../src/clock';
 import { createFrame, DT_MAX } from '../../src/frame';
 import { createIdleState } from '../../src/idle';
 import { createFrameLoop, frameDt } from '../../src/loop';
@@ -7,8 +8,18 @@ import { createSim } from '../../src/sim';
 import { makeUnit } from '../../src/sim/testing';
 
 /** A loop over fake time: display frames and timers run only when the test says. */
-function rig(pace: Pace = { intervalMs: 0, draw: true }) {
+function rig(pace: Pace = { intervalMs: 0, draw: true }, withClock = false) {
   const clock = { t: 0, pace };
+  // The page's second clock, ticked by the test.
+  const secondTicks: (() => void)[] = [];
+  const second = withClock
+    ? createSecondClock({
+        setInterval: (fn) => secondTicks.push(fn),
+        failed: (err) => {
+          throw err;
+        },
+      })
+    : undefined;
   const frames: Array<() => void> = [];
   const timers = new Map<number, [() => void, number]>();
   let nextTimer = 1;
@@ -32,6 +43,7 @@ function rig(pace: Pace = { intervalMs: 0, draw: true }) {
     },
     clearTimer: (h) => timers.delete(h as number),
     now: () => clock.t,
+    clock: second,
   });
   return {
     loop,
@@ -47,6 +59,11 @@ function rig(pace: Pace = { intervalMs: 0, draw: true }) {
     frameAt(t: number) {
       clock.t = t;
       frames.shift()!();
+    },
+    /** Ticks the second clock at t ms. */
+    secondAt(t: number) {
+      clock.t = t;
+      secondTicks[0]!();
     },
     /** Runs the only pending timer at t ms. */
     timerAt(t: number) {
@@ -112,6 +129,37 @@ describe('frame loop', () => {
     r.loop.start();
     expect(r.frames).toHaveLength(1);
     expect(r.timers.size).toBe(0);
+  });
+
+  it.each([
+    // pace, rides the clock
+    [{ intervalMs: 1000, draw: false }, true],
+    [{ intervalMs: 1000, draw: true }, true],
+    [{ intervalMs: 66, draw: true }, false],
+  ])('with the second clock, a %o wait rides it: %s', (pace, rides) => {
+    const r = rig(pace, true);
+    r.loop.start();
+    expect(r.timers.size).toBe(rides ? 0 : 1);
+    if (!rides) return;
+    r.secondAt(1000);
+    if (pace.draw) r.frameAt(1010);
+    expect(r.passes[1]).toEqual([pace.draw ? 1.01 : 1, pace.draw]);
+    r.secondAt(2000); // asked again by the pass, not run twice by one tick
+    expect(r.passes).toHaveLength(pace.draw ? 2 : 3);
+  });
+
+  it('a wake cancels the wait on the clock', () => {
+    const r = rig({ intervalMs: 1000, draw: false }, true);
+    r.loop.start();
+    r.clock.pace = { intervalMs: 66, draw: true };
+    r.loop.wake();
+    r.frameAt(30);
+    r.secondAt(1000);
+    expect(r.passes).toEqual([
+      [0, false],
+      [0.03, true],
+    ]);
+    expect(r.timers.size).toBe(1);
   });
 
   it('keeps running after a pass throws', () => {
