@@ -16,6 +16,7 @@ import { holdBusEvents } from './busInbox';
 import { CLOCK_MS, createSecondClock } from './clock';
 import { type BusEventName, bus } from './companionBus';
 import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
+import { FloatLabels } from './floatLabels';
 import { createFrame } from './frame';
 import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
 import { createIdleState, type IdleState, isUserAway } from './idle';
@@ -106,6 +107,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   const regions = createInteractivity(sendToHost);
   const team: Unit[] = [];
+  const floatLabels = new FloatLabels(document);
 
   // Every window reads the run record (for peek); only the home window writes it.
   const run = createRunTime({ isHome: role.isHome });
@@ -123,9 +125,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       if (stageEl) stageEl.style.display = shown ? '' : 'none';
       stage.requestRender();
     },
-    clearFloatingLabels: () => {
-      for (const el of document.querySelectorAll('.loot-float')) el.remove();
-    },
+    clearFloatingLabels: () => floatLabels.clear(),
   });
 
   // Set once the units exist: a drag can't reach a seam before then.
@@ -163,6 +163,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     save: units.save,
     updateNameplates: hud.updateNameplates,
     worldShown: hud.worldShown,
+    floatLabels,
   });
 
   const settingsPart = createSettings({

@@ -5,6 +5,7 @@
 import * as THREE from 'three';
 import type { CompanionBus } from './companionBus';
 import type { DevSwitches } from './devSwitches';
+import { FloatLabels } from './floatLabels';
 import type { IdleState } from './idle';
 import type { View } from './world';
 import {
@@ -19,7 +20,6 @@ import {
   type SimObject,
   type SimUnit,
   type Target,
-  type Vec3,
 } from './sim';
 import './simScene.css';
 
@@ -53,18 +53,6 @@ export function makeGlowTexture(): THREE.Texture {
   return t;
 }
 
-/** Shows a floating label centred on a window point and drops it after `ms`. */
-export function domLabel(view: View, text: string, cls: string, at: Vec3, ms: number): void {
-  const p = view.toScreen(at.x, at.y, at.z);
-  const el = document.createElement('div');
-  el.className = cls;
-  el.textContent = text;
-  el.style.left = `${p.x}px`;
-  el.style.top = `${p.y}px`;
-  document.body.appendChild(el);
-  setTimeout(() => el.remove(), ms);
-}
-
 export interface SimSceneOptions {
   /** The scene's own list: a unit not in it has left the window. */
   units: SceneUnit[];
@@ -81,7 +69,10 @@ export interface SimSceneOptions {
   save?(): void;
   updateNameplates?(): void;
   worldShown?(): boolean;
+  /** Replaces the floating labels (tests). */
   label?: SimHooks['label'];
+  /** Where drops and level-ups float; made on first use over the page's document by default. */
+  floatLabels?: FloatLabels;
   /** Made on the first bloom; the canvas one by default. */
   glowTexture?: () => THREE.Texture;
 }
@@ -92,11 +83,11 @@ export interface SimScene {
   readonly meshes: ReadonlyMap<SimObject, THREE.Mesh | THREE.Sprite>;
   /** Copies each record's position, turn, size and fade onto its mesh (all of them by default). */
   sync(list?: readonly SimObject[]): void;
-  /** Every live record's mesh follows it. */
+  /** Every live record's mesh follows it, and the floating labels move on. */
   mirror(): void;
   /** The AdEater bridge's way in: a hovering target at a window point. */
   spawnAd(x: number, y: number): void;
-  /** Targets, projectiles, particles or blooms are alive. */
+  /** Targets, projectiles, particles, blooms or floating labels are alive. */
   inFlight(): boolean;
   /**
    * Frees a departing unit's projectile material now, or, while its
@@ -119,6 +110,8 @@ export function createSimScene(o: SimSceneOptions): SimScene {
       arrow: new THREE.PlaneGeometry(0.21, 0.21),
       particle: new THREE.SphereGeometry(0.06, 6, 6),
     });
+  let floats: FloatLabels | null = o.floatLabels ?? null;
+  const labels = (): FloatLabels => (floats ??= new FloatLabels(document));
   let moteMat: THREE.MeshBasicMaterial | null = null;
   const moteMaterial = (): THREE.MeshBasicMaterial => (moteMat ??= new THREE.MeshBasicMaterial({ color: MOTE_COLOR }));
 
@@ -233,7 +226,12 @@ export function createSimScene(o: SimSceneOptions): SimScene {
       save: () => o.save?.(),
       updateNameplates: () => o.updateNameplates?.(),
       worldShown: () => o.worldShown?.() ?? true,
-      label: o.label ?? ((text, cls, at, ms) => domLabel(o.view, text, cls, at, ms)),
+      label:
+        o.label ??
+        ((text, cls, at, ms) => {
+          const p = o.view.toScreen(at.x, at.y, at.z);
+          labels().add(text, cls, p.x, p.y, ms);
+        }),
       activeChampion: () => bus?.activeChampion ?? '',
       emit: <K extends keyof SimEvents>(type: K, detail: SimEvents[K]) =>
         bus && (bus.emit as (t: K, d: SimEvents[K]) => void)(type, detail),
@@ -253,9 +251,13 @@ export function createSimScene(o: SimSceneOptions): SimScene {
     sim,
     meshes,
     sync,
-    mirror: () => sync(),
+    mirror() {
+      sync();
+      floats?.tick();
+    },
     spawnAd: (x, y) => void spawnAdTarget(sim, x, y),
-    inFlight: () => sim.targets.length + sim.arrows.length + sim.particles.length + sim.glows.length > 0,
+    inFlight: () =>
+      sim.targets.length + sim.arrows.length + sim.particles.length + sim.glows.length > 0 || !!floats?.active,
     releaseProjMat(u) {
       if (!flying(u)) u.projMat.dispose();
     },

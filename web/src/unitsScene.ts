@@ -314,7 +314,7 @@ export function createUnitsScene(d: UnitsDeps) {
       if (Math.abs(target - u.curH) > 0.0005) settling = true;
       applyScale(u);
       dom.placeBar(u);
-      dom.updateBar(u);
+      dom.updateBar(u, dt);
     }
   }
 

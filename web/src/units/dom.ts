@@ -22,6 +22,18 @@ export interface DomUnit {
 
 const px = (v: number): string => `${v}px`;
 
+/** How quickly a stat bar's fill closes on its value, in seconds (about four frames at the fight pace). */
+export const FILL_EASE_SEC = 0.1;
+
+/**
+ * The fill shown after `dt` seconds, in %, closing most of the gap to
+ * `target` each fight-paced frame and landing on it once within half a percent.
+ */
+export function easeFill(shown: number, target: number, dt: number): number {
+  const next = shown + (target - shown) * Math.min(1, Math.max(0, dt) / FILL_EASE_SEC);
+  return Math.abs(target - next) < 0.5 ? target : next;
+}
+
 /** One drift of the sleep mark, in seconds. */
 export const Z_DRIFT_SEC = 2.4;
 
@@ -39,6 +51,8 @@ export class UnitDom {
   private readonly manaFills = new WeakMap<HTMLElement, HTMLElement>();
   // The hit box as last placed, so hover needs no layout read per frame.
   private readonly boxes = new WeakMap<DomUnit, BoxLike>();
+  // The mana fill each bar shows, in %, while it eases toward the unit's mana.
+  private readonly shownFill = new WeakMap<HTMLElement, number>();
   // Where each sleeping unit's "z" is in its drift, 0 to 1.
   private readonly zPhase = new WeakMap<DomUnit, number>();
 
@@ -142,11 +156,20 @@ export class UnitDom {
     this.setStyle(z, 'opacity', m.opacity.toFixed(2));
   }
 
-  updateBar(u: DomUnit): void {
+  /**
+   * Colours the bars and moves the mana fill `dt` seconds toward the unit's
+   * mana; the frame eases it at the page's pace (a style transition would
+   * repaint every display frame while it ran). A new bar starts full.
+   */
+  updateBar(u: DomUnit, dt = 0): void {
     const fill = manaFill(u.mana, maxMana(u));
     this.setStyle(u.barEl, '--c', hexColor(u.element.color));
     const manaEl = this.manaFills.get(u.barEl);
-    if (manaEl) this.setStyle(manaEl, 'width', `${fill.pct}%`);
+    if (manaEl) {
+      const shown = easeFill(this.shownFill.get(manaEl) ?? fill.pct, fill.pct, dt);
+      this.shownFill.set(manaEl, shown);
+      this.setStyle(manaEl, 'width', `${shown}%`);
+    }
     u.barEl.classList.toggle('empty', fill.empty);
   }
 }

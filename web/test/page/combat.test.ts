@@ -78,12 +78,11 @@ describe('a fight in the page', () => {
 
     // Spot, aim, loose; the hit credits the unit and shows the level-up label.
     await until(page, () => window.__combat.events.some((e) => e.type === 'loot'));
-    // The label centres itself through its animation: read it once that runs.
-    await until(page, () =>
-      (document.querySelector('.loot-float.levelup')?.getAnimations() ?? []).some(
-        (a) => a.playState === 'running' && Number(a.currentTime) > 0,
-      ),
-    );
+    // The frame centres the label and fades it in: read it once it shows.
+    await until(page, () => {
+      const el = document.querySelector('.loot-float.levelup');
+      return !!el && Number(getComputedStyle(el).opacity) > 0;
+    });
     const after = await page.evaluate(() => ({
       plays: window.__combat.plays,
       events: window.__combat.events.map((e) => e.type),
@@ -99,7 +98,8 @@ describe('a fight in the page', () => {
           wrap: cs.whiteSpace,
           size: cs.fontSize,
           weight: cs.fontWeight,
-          anim: cs.animationDuration,
+          // The frame moves it: no style animation runs at the display's rate.
+          animations: document.getAnimations().length,
           // Centred over the unit, which stands mid-window.
           offCentre: Math.round(
             Math.abs(el.getBoundingClientRect().x + el.getBoundingClientRect().width / 2 - innerWidth / 2),
@@ -117,7 +117,7 @@ describe('a fight in the page', () => {
       wrap: 'nowrap',
       size: '18px',
       weight: '700',
-      anim: '1.7s',
+      animations: 0,
       offCentre: 0,
     });
     // At the kill the burst's particles and the bloom are drawn.

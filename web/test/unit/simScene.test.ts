@@ -6,6 +6,7 @@ import { View } from '../../src/world';
 import { makeUnit, seeded } from '../../src/sim/testing';
 import { handleBusEvent } from '../../src/sim';
 import { createBus } from '../../src/companionBus';
+import { FloatLabels } from '../../src/floatLabels';
 
 // A real three.js scene graph without WebGL: one archer at the centre of a
 // 16:9 window, the page's frame and a bus, and a log of freed materials.
@@ -134,5 +135,34 @@ describe('the scene side of a fight', () => {
     off();
     bus.emit('grant-xp', { champion: 'archer', amount: 5 });
     expect(u.score).toBe(5);
+  });
+
+  it('keeps the frames coming while a label floats, and lets them go once it has left', () => {
+    let now = 0;
+    const floated: { remove(): void }[] = [];
+    const doc = {
+      body: { appendChild: (el: { remove(): void }) => void floated.push(el) },
+      createElement: () => ({ style: {}, remove() {} }),
+    } as unknown as Document;
+    const u = unit({ score: 0 });
+    ss = createSimScene({
+      units: [u],
+      root,
+      view,
+      rand: seeded(7),
+      glowTexture: () => new THREE.Texture(),
+      floatLabels: new FloatLabels(doc, () => now),
+    });
+    ss.sim.dev.spawnEnabled = false;
+    handleBusEvent(ss.sim, 'grant-xp', { champion: 'archer', amount: 5 });
+    expect(floated).toHaveLength(1);
+    const sky = () => ss!.sim.targets.length + ss!.sim.arrows.length + ss!.sim.particles.length + ss!.sim.glows.length;
+    // The level-up's burst fades first; the label outlives it.
+    for (let i = 0; i < 200 && sky() > 0; i++) createFrame({ idle: ss.sim.idle, sim: ss.sim })(1 / 60);
+    expect(sky()).toBe(0);
+    expect(ss.inFlight()).toBe(true);
+    now = 1700;
+    ss.mirror();
+    expect(ss.inFlight()).toBe(false);
   });
 });

@@ -1,0 +1,22 @@
+import { describe, expect, it } from 'vitest';
+import { easeFill, FILL_EASE_SEC } from './dom';
+
+describe('easeFill', () => {
+  it.each([
+    { name: 'no time keeps what shows', shown: 80, target: 20, dt: 0, want: 80 },
+    { name: 'a whole ease lands on the value', shown: 80, target: 20, dt: FILL_EASE_SEC, want: 20 },
+    { name: 'a long pass (asleep) lands on it too', shown: 0, target: 100, dt: 1, want: 100 },
+    { name: 'within half a percent it lands', shown: 50.3, target: 50, dt: 0.01, want: 50 },
+    { name: 'a negative step changes nothing', shown: 30, target: 60, dt: -1, want: 30 },
+  ])('$name', ({ shown, target, dt, want }) => expect(easeFill(shown, target, dt)).toBe(want));
+
+  it('closes most of the gap each fight-paced frame without overshooting', () => {
+    let shown = 100;
+    const seen: number[] = [];
+    for (let i = 0; i < 10 && shown !== 0; i++) seen.push((shown = easeFill(shown, 0, 1 / 15)));
+    expect(seen[0]).toBeLessThan(50);
+    expect(seen.every((v) => v >= 0)).toBe(true);
+    expect(seen.length).toBeLessThanOrEqual(6);
+    expect(shown).toBe(0);
+  });
+});
