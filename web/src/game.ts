@@ -153,7 +153,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   const simScene = createSimScene({
     units: team,
-    root: stage.scene,
+    layer: stageEl ?? document.body,
+    doc: document,
     view,
     dev,
     idle,
@@ -181,7 +182,6 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   hud.events.on('recall', () => units.recallToNameplates());
   hud.events.on('clearance', () => units.refloor());
   hud.events.on('shown', () => units.placeUnplacedOnRibbon());
-  units.events.on('removed', (u) => simScene.releaseProjMat(u));
   units.events.on('burst', ({ unit, color }) => burst(simScene.sim, chestPos(unit), color));
 
   const resetWriters: (() => void)[] = [units.stopSaving, () => run.stop()];
@@ -208,9 +208,9 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       hud.updateRibbonHighlight();
     },
     render: () => {
-      // Only the champions move: draw the box around them, not the whole window.
-      const quiet = !simScene.inFlight() && !units.moving();
-      const box = quiet ? units.standingBox() : null;
+      // The canvas holds only the champions: it covers the box around them,
+      // or the whole window while one is dragged.
+      const box = units.moving() ? null : units.standingBox();
       stage.setBand(box && bandAround(box));
       journeys.note.tick();
       stage.render();

@@ -3,7 +3,7 @@
 // the scene's answers to the menu (unlocks, roster). The rules live in
 // ./units; this is the DOM and three.js glue.
 
-import { MeshBasicMaterial, SRGBColorSpace, TextureLoader, type Material, type Mesh, type Texture } from 'three';
+import type { Material, Mesh } from 'three';
 import './unitsScene.css';
 import type { WindowRole } from './bridge';
 import { Champion } from './champions/champion';
@@ -167,22 +167,6 @@ export function createUnitsScene(d: UnitsDeps) {
     save();
   }
 
-  // ---- projectile art ----
-
-  const projTextures = new Map<string, Texture>();
-  let textureLoader: TextureLoader | null = null;
-
-  function projTexture(name: string): Texture {
-    let t = projTextures.get(name);
-    if (!t) {
-      textureLoader ??= new TextureLoader();
-      t = textureLoader.load(`${PROJ_DIR}${name}.png`);
-      t.colorSpace = SRGBColorSpace;
-      projTextures.set(name, t);
-    }
-    return t;
-  }
-
   // ---- mount and remove ----
 
   function modelMaterials(o: { traverse(fn: (n: unknown) => void): void }): Material[] {
@@ -218,7 +202,6 @@ export function createUnitsScene(d: UnitsDeps) {
     }
 
     const art = projectileArt(M);
-    const projMat = new MeshBasicMaterial({ map: projTexture(art.sprite), transparent: true, depthWrite: false });
 
     const tempo = rollTempo(M.tempo);
     champ.mixer.timeScale = (M.animSpeed ?? 1) / tempo;
@@ -230,7 +213,7 @@ export function createUnitsScene(d: UnitsDeps) {
       champ,
       champNatH,
       tempo,
-      projMat,
+      projSprite: `${PROJ_DIR}${art.sprite}.png`,
       hitEl: dom.makeHit(),
       barEl: dom.makeBars(),
     };

@@ -1,7 +1,6 @@
 // The unit record, and the plain fields of a new one: everything mounting sets
 // that is not a model, a material or a page element.
 
-import type { MeshBasicMaterial } from 'three';
 import type { Champion } from '../champions/champion';
 import type { ChampionId, ChampionManifest } from '../champions/archer';
 import { displayName } from '../champions/roster';
@@ -27,7 +26,8 @@ export interface Unit {
   focused: boolean;
   sleeping: boolean;
   curH: number;
-  projMat: MeshBasicMaterial;
+  /** The projectile sprite's URL. */
+  projSprite: string;
   projAngle: number;
   farCost: number;
   element: { name: string; color: number };

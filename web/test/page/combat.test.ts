@@ -57,18 +57,22 @@ describe('a fight in the page', () => {
     const o = await openCombat('score=4'); // the first kill crosses to level 2
     const { page } = o;
 
-    // A target appears just above the top edge and falls, drawn as its own mesh.
+    // A target appears just above the top edge and falls, drawn as its own element.
     await until(page, () => window.__combat.sim.targets.length > 0);
     const first = await page.evaluate(() => {
-      const { sim, scene } = window.__combat;
+      const { sim, view } = window.__combat;
       const t = sim.targets[0]!;
-      const mesh = scene.children.find(
-        (m) => (m as { geometry?: { type: string } }).geometry?.type === 'IcosahedronGeometry',
-      );
-      return { y: t.position.y, top: sim.B.topY, meshY: mesh?.position.y, t };
+      const r = document.querySelector('.sky-target')!.getBoundingClientRect();
+      const at = view.toScreen(t.position.x, t.position.y);
+      return {
+        y: t.position.y,
+        top: sim.B.topY,
+        off: Math.hypot(r.x + r.width / 2 - at.x, r.y + r.height / 2 - at.y),
+        t,
+      };
     });
     expect(first.y).toBeGreaterThan(first.top - 0.1);
-    expect(first.meshY).toBeCloseTo(first.y, 1);
+    expect(first.off).toBeLessThan(2);
     // It falls: wait for the state, however slowly frames come.
     await page.waitForFunction(
       ([x, y]) => (window.__combat.sim.targets.find((t) => t.position.x === x)?.position.y ?? -Infinity) < y!,
@@ -122,8 +126,8 @@ describe('a fight in the page', () => {
     });
     // At the kill the burst's particles and the bloom are drawn.
     const atKill = await page.evaluate(() => window.__combat.events.find((e) => e.type === 'loot')!.drawn);
-    expect(atKill.filter((k) => k === 'SphereGeometry').length).toBe(12 + 8);
-    expect(atKill.filter((k) => k === 'Sprite')).toHaveLength(1);
+    expect(atKill.filter((k) => k === 'sky sky-particle').length).toBe(12 + 8);
+    expect(atKill.filter((k) => k === 'sky sky-bloom')).toHaveLength(1);
     // The label leaves after its 1.7 s.
     await until(page, () => !document.querySelector('.loot-float'), 4000);
     expect(o.foreign).toEqual([]);

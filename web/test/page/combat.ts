@@ -21,9 +21,10 @@ declare global {
     __combat: {
       sim: ReturnType<typeof createSimScene>['sim'];
       scene: THREE.Scene;
+      view: View;
       renderer: () => THREE.WebGLRenderer | null;
       plays: Role[];
-      /** Each bus event, with what the scene drew at that moment. */
+      /** Each bus event, with the sky's pieces (their classes) at that moment. */
       events: { type: string; detail: unknown; drawn: string[] }[];
     };
   }
@@ -45,9 +46,6 @@ const fit = () => {
 stage.createRenderer(document.getElementById('stage') ?? document.body, innerWidth, innerHeight, devicePixelRatio);
 fit();
 const B = view.B;
-
-const arrow = new THREE.TextureLoader().load(`${PROJ_DIR}arrow.png`);
-arrow.colorSpace = THREE.SRGBColorSpace;
 
 const plays: Role[] = [];
 const units: SceneUnit[] = [];
@@ -75,18 +73,26 @@ for (let i = 0; i < count; i++) {
     farCost: 8,
     element: { ...M.element },
     projAngle: 0,
-    projMat: new THREE.MeshBasicMaterial({ map: arrow, transparent: true, depthWrite: false }),
+    projSprite: `${PROJ_DIR}arrow.png`,
   });
 }
 
 const events: Window['__combat']['events'] = [];
-const drawn = () => scene.children.map((c) => (c instanceof THREE.Mesh ? c.geometry.type : c.type));
+const drawn = () => [...document.querySelectorAll('.sky')].map((el) => el.className);
 bus.on((type, detail) => void events.push({ type, detail, drawn: drawn() }));
 
 const idle = createIdleState();
-const game = createSimScene({ units, root: scene, view, dev, idle, bus });
+const game = createSimScene({
+  units,
+  layer: document.getElementById('stage') ?? document.body,
+  doc: document,
+  view,
+  dev,
+  idle,
+  bus,
+});
 bus.on((type, detail) => handleBusEvent(game.sim, type, detail));
-window.__combat = { sim: game.sim, scene, renderer: () => stage.renderer, plays, events };
+window.__combat = { sim: game.sim, scene, view, renderer: () => stage.renderer, plays, events };
 addEventListener('resize', fit);
 // Stands in for the cursor feed: the user never goes idle here.
 setInterval(() => (idle.userIdle = 0), 1000);

@@ -7,6 +7,6 @@ const probe = busProbe();
 init({
   configure(g) {
     probe.configure(g);
-    hudProbe(g);
+    hudProbe();
   },
 }).catch((err: unknown) => console.error('scene start failed', err));

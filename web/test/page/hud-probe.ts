@@ -1,23 +1,21 @@
-// Test-only: reads what the HUD test can't see from the page's elements, the
-// falling and hovering targets in the 3D scene.
-
-import { Mesh } from 'three';
-import type { Game } from '../../src/game';
+// Test-only: where the falling and hovering targets are drawn, read from
+// their elements.
 
 declare global {
   interface Window {
     __hud: {
-      /** Every target mesh in the scene, at its window point. */
+      /** Every target's element, at its centre's window point. */
       targets(): { x: number; y: number }[];
     };
   }
 }
 
-export function hudProbe(g: Game): void {
+export function hudProbe(): void {
   window.__hud = {
     targets: () =>
-      g.stage.scene.children
-        .filter((c): c is Mesh => c instanceof Mesh && c.geometry.type === 'IcosahedronGeometry')
-        .map((m) => g.view.toScreen(m.position.x, m.position.y)),
+      [...document.querySelectorAll('.sky-target')].map((el) => {
+        const r = el.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      }),
   };
 }
