@@ -1,6 +1,6 @@
 // One frame of the page, its steps in reading order. Plain: the simulation's
 // tests and the benchmark drive this same list, with the parts that need a
-// page (meshes, models, hit boxes, the HUD, the draw) left out.
+// page (the sky's elements, models, hit boxes, the HUD, the draw) left out.
 
 import type { IdleState } from './idle';
 import { updateUnitAI } from './sim/ai';
@@ -25,7 +25,7 @@ export const DT_MAX = 0.05;
 export interface FrameParts {
   idle: IdleState;
   sim: Sim;
-  /** Meshes and sprites follow the simulation's records. */
+  /** The sky's elements follow the simulation's records. */
   mirror?(): void;
   units?: FrameUnits;
   /** Nameplates follow the champions' order on screen. */

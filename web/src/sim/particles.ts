@@ -18,7 +18,7 @@ function remove<T>(list: T[], item: T): boolean {
   return true;
 }
 
-/** 12 particles flying out of `pos`, sharing one material of `color`. */
+/** 12 particles flying out of `pos`, in `color`. */
 export function burst(sim: Sim, pos: Vec3, color: number): void {
   const r = sim.rand;
   const group: BurstGroup = { kind: 'burst', color, left: BURST_COUNT };

@@ -1,6 +1,6 @@
 // Plain records of the falling-target game. No three.js and no DOM here: the
-// scene owns meshes, sprites, materials and labels and follows these records
-// through the hooks below.
+// scene owns the elements that draw them and the labels, and follows these
+// records through the hooks below.
 
 import type { ChampionId, ChampionManifest, ElementName, Role } from '../champions/archer';
 import type { Rand } from '../timing';
@@ -80,7 +80,7 @@ export interface Projectile {
   unit: SimUnit;
 }
 
-/** The particles of one burst share one material, freed with the last of them. */
+/** The particles of one burst share its colour; the group goes with the last of them. */
 export interface BurstGroup {
   readonly kind: 'burst';
   color: number;
@@ -94,7 +94,7 @@ export interface Particle {
   life: number;
   scale: number;
   color: number;
-  /** null for level-up motes, which share one material for the page's life. */
+  /** null for level-up motes. */
   group: BurstGroup | null;
 }
 
