@@ -1,7 +1,17 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { Scene, Texture, type Mesh, type Object3D } from 'three';
+import {
+  Color,
+  DoubleSide,
+  MeshBasicMaterial,
+  MeshLambertMaterial,
+  MeshPhysicalMaterial,
+  Scene,
+  Texture,
+  type Mesh,
+  type Object3D,
+} from 'three';
 import { archer, clipPath, ROLES, type ChampionManifest, type Role } from './archer';
-import { BASE_MESH_MISSING, Champion, ONE_SHOT } from './champion';
+import { BASE_MESH_MISSING, Champion, matte, ONE_SHOT } from './champion';
 import { buildGlb, fakeLoader, HAT_TOP_Y, HEAD_END_Y, HIPS_CM, type FakeFile } from '../../test/fixtures/rig';
 
 const M: ChampionManifest = { ...archer, normHeight: 1.6 };
@@ -72,6 +82,7 @@ describe('Champion.load', () => {
     c.object!.traverse((o) => (o as Mesh).isMesh && meshes.push(o as Mesh));
     expect(meshes.map((o) => o.name).sort()).toEqual(['Headwear', 'char1']);
     for (const o of meshes) expect([o.frustumCulled, o.castShadow]).toEqual([false, false]);
+    for (const o of meshes) expect(o.material).toBeInstanceOf(MeshLambertMaterial);
   });
 
   it('turns shadow casting off even when the file asked for it', async () => {
@@ -310,6 +321,42 @@ describe('Champion sizes', () => {
   it('is 0 before load', () => {
     const c = new Champion(M, fakeLoader({}));
     expect([c.height(), c.headHeight()]).toEqual([0, 0]);
+  });
+});
+
+describe('matte', () => {
+  it("keeps the file material's colours, textures and sides, and frees the original", () => {
+    const tex = new Texture();
+    const src = new MeshPhysicalMaterial({
+      name: 'skin',
+      color: 0x336699,
+      map: tex,
+      emissive: 0xffffff,
+      emissiveMap: tex,
+      emissiveIntensity: 0.8,
+      side: DoubleSide,
+      transparent: true,
+      opacity: 0.5,
+      specularIntensity: 0.3,
+    });
+    const freed = vi.spyOn(src, 'dispose');
+    const texFreed = vi.spyOn(tex, 'dispose');
+
+    const out = matte(src) as MeshLambertMaterial;
+
+    expect(out).toBeInstanceOf(MeshLambertMaterial);
+    expect(out.color.equals(new Color(0x336699))).toBe(true);
+    expect(out.emissive.equals(new Color(0xffffff))).toBe(true);
+    expect([out.name, out.map, out.emissiveMap, out.emissiveIntensity]).toEqual(['skin', tex, tex, 0.8]);
+    expect([out.side, out.transparent, out.opacity]).toEqual([DoubleSide, true, 0.5]);
+    expect(freed).toHaveBeenCalled();
+    // Shared with the copy, so still alive.
+    expect(texFreed).not.toHaveBeenCalled();
+  });
+
+  it('leaves a material without lighting model of its own alone', () => {
+    const basic = new MeshBasicMaterial();
+    expect(matte(basic)).toBe(basic);
   });
 });
 

@@ -3,11 +3,13 @@ import {
   Box3,
   LoopOnce,
   LoopRepeat,
+  MeshLambertMaterial,
   Vector3,
   type AnimationAction,
   type AnimationClip,
   type Material,
   type Mesh,
+  type MeshStandardMaterial,
   type Object3D,
   type Texture,
 } from 'three';
@@ -81,6 +83,7 @@ export class Champion {
       if (isMesh(o)) {
         o.frustumCulled = false;
         o.castShadow = false;
+        o.material = Array.isArray(o.material) ? o.material.map(matte) : matte(o.material);
       }
     });
 
@@ -191,6 +194,36 @@ export class Champion {
 function refreshWorld(object: Object3D): void {
   object.updateWorldMatrix(true, false);
   object.updateMatrixWorld(true);
+}
+
+const isStandard = (m: Material): m is MeshStandardMaterial =>
+  (m as MeshStandardMaterial).isMeshStandardMaterial === true;
+
+/**
+ * The figure's file material drawn with diffuse light only. Its emissive
+ * colour already carries the texture at full strength, so the faint, rough
+ * specular of the physical model is all that goes, and on a software
+ * renderer that shading took about a tenth of each frame's rasterising.
+ */
+export function matte(mat: Material): Material {
+  if (!isStandard(mat)) return mat;
+  const out = new MeshLambertMaterial({
+    name: mat.name,
+    color: mat.color,
+    map: mat.map,
+    emissive: mat.emissive,
+    emissiveMap: mat.emissiveMap,
+    emissiveIntensity: mat.emissiveIntensity,
+    alphaMap: mat.alphaMap,
+    alphaTest: mat.alphaTest,
+    transparent: mat.transparent,
+    opacity: mat.opacity,
+    side: mat.side,
+    vertexColors: mat.vertexColors,
+  });
+  // The textures now belong to the copy.
+  mat.dispose();
+  return out;
 }
 
 function disposeMaterial(mat: Material): void {
