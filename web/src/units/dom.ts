@@ -159,7 +159,7 @@ export class UnitDom {
   /**
    * Colours the bars and moves the mana fill `dt` seconds toward the unit's
    * mana; the frame eases it at the page's pace (a style transition would
-   * repaint every display frame while it ran). A new bar starts full.
+   * repaint every display frame while it ran). A new bar shows its value at once.
    */
   updateBar(u: DomUnit, dt = 0): void {
     const fill = manaFill(u.mana, maxMana(u));
