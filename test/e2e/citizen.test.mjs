@@ -121,17 +121,27 @@ for (const wm of WINDOW_MANAGERS) {
     });
 
     await t.test('a click into a region takes the focus; releasing it gives the focus back', async () => {
-      await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 0, y: 0, w: 200, h: 100 }] }).then(() => true)");
-      await app.send('unmute', 'cursor');
-      await desk.x('xdotool', ['mousemove', '300', '50']);
-      await desk.x('xdotool', ['mousemove', '100', '50']);
       // The host logs a switch only when the state changes (and only once it is in
       // place): the latest line tells whether the overlay takes the click now.
-      await waitFor('main capturing', () => app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false,
-        { timeout: 10000 });
-      await app.send('mute', 'cursor');
-      await desk.x('xdotool', ['click', '1']);
-      await waitFor('the overlay active after the click', async () => (await active(desk)) === xids.main);
+      const capturing = () => app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false;
+      // The page reports its own regions again whenever its layout moves, which
+      // replaces the box set here: a click that the window let through for that
+      // reason is tried again with the box back; one it took must focus it.
+      for (let attempt = 1; ; attempt++) {
+        await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 0, y: 0, w: 200, h: 100 }] }).then(() => true)");
+        await app.send('unmute', 'cursor');
+        await desk.x('xdotool', ['mousemove', '300', '50']);
+        await desk.x('xdotool', ['mousemove', '100', '50']);
+        await waitFor('main capturing', capturing, { timeout: 10000 });
+        await app.send('mute', 'cursor');
+        await desk.x('xdotool', ['click', '1']);
+        try {
+          await waitFor('the overlay active after the click', async () => (await active(desk)) === xids.main);
+          break;
+        } catch (err) {
+          if (attempt === 3 || capturing()) throw err;
+        }
+      }
       await app.eval('main', "window.brindlowBridge.invoke('release_focus').then(() => true)");
       await waitFor('the client active again', async () => (await active(desk)) === client);
       await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [] }).then(() => true)");
