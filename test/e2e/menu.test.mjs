@@ -145,19 +145,23 @@ test('a paid summon adds a champion after the drumroll; a Shards change from the
     localStorage.setItem('brindlow.account', JSON.stringify(b));
     return b.currencies.shards;
   })()`);
+  // The champions keep fighting, and a kill now and then drops a Shard, so
+  // each figure below may run a few above what the steps alone make it.
+  const near = (n, want) => n >= want && n < want + 10;
+  const shown = () => app.eval('main', `Number(document.querySelector('.cm-balance b')?.textContent)`);
   const base = (await account()).currencies.shards;
   await bank(250 - base);
   await trayActivate();
   await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-brandhead')`),
     { timeout: 10000, interval: 100 });
   await click('.cm-action[data-action="unlock"]');
-  await waitFor('250 Shards shown', () => app.eval('main', `document.querySelector('.cm-balance b')?.textContent === '250'`),
-    { timeout: 10000, interval: 100 });
+  await waitFor('250 Shards shown', async () => near(await shown(), 250), { timeout: 10000, interval: 100 });
   await settled();
   await shot('unlock');
   await click('.cm-summon');
   await waitFor('the drumroll', () => app.eval('main', `!!document.querySelector('.cm-drum-glyph')`));
-  assert.equal((await account()).currencies.shards, 150);
+  const spent = (await account()).currencies.shards;
+  assert.ok(near(spent, 150), `the summon took 100 Shards: ${spent}`);
   await bank(37);
   await shot('unlock-drumroll');
   await waitFor('the reveal', () => app.eval('main', `!!document.querySelector('.cm-reveal-banner')`), { timeout: 10000 });
@@ -165,11 +169,11 @@ test('a paid summon adds a champion after the drumroll; a Shards change from the
   await settled();
   await shot('unlock-reveal');
   await click('.cm-continue');
-  await waitFor('the home view follows', () => app.eval('main', `document.querySelector('.cm-balance b')?.textContent === '187'`),
-    { timeout: 10000, interval: 100 });
+  await waitFor('the home view follows', async () => near(await shown(), spent + 37), { timeout: 10000, interval: 100 });
   // A write from the home window keeps the satellite's Shards.
   await app.eval('main', `(window.dispatchEvent(new Event('beforeunload')), true)`);
-  assert.equal((await account()).currencies.shards, 187);
+  const kept = (await account()).currencies.shards;
+  assert.ok(near(kept, spent + 37), `the satellite's 37 Shards are kept: ${kept}`);
   await click('.cm-close');
   await waitFor('closed', async () => !(await panelOn('main')));
 });
