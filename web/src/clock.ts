@@ -9,8 +9,8 @@ export const CLOCK_MS = 1000;
 export interface SecondClock {
   /** Runs `fn` on every tick, after the chores added before it. */
   every(fn: () => void): void;
-  /** Runs `fn` once, on the next tick; the returned function cancels it. */
-  next(fn: () => void): () => void;
+  /** Runs `fn` once, on the `ticks`-th tick from now (the next by default); the returned function cancels it. */
+  next(fn: () => void, ticks?: number): () => void;
 }
 
 export interface ClockDeps {
@@ -43,9 +43,14 @@ export function createSecondClock(d: ClockDeps): SecondClock {
     every(fn) {
       chores.push(fn);
     },
-    next(fn) {
-      // Its own entry, so cancelling one request never drops another.
-      const entry = (): void => fn();
+    next(fn, ticks = 1) {
+      let left = Math.max(1, Math.round(ticks));
+      // Its own entry, so cancelling one request never drops another; it
+      // waits out a tick by asking again for the next.
+      const entry = (): void => {
+        if (--left > 0) once.push(entry);
+        else fn();
+      };
       once.push(entry);
       return () => {
         once = once.filter((f) => f !== entry);

@@ -8,7 +8,7 @@ import { DT_MAX } from './frame';
 import { FULL_RATE_MS, type Pace } from './pacing';
 
 /** A deliberately long pass counts its full time, but a stalled timer no more than this. */
-export const IDLE_DT_MAX = 2;
+export const IDLE_DT_MAX = 3;
 
 /** Seconds since the previous pass, never more than `max` and never negative. */
 export function frameDt(nowMs: number, prevMs: number, max = DT_MAX): number {
@@ -26,7 +26,7 @@ export interface LoopDeps {
   setTimer(cb: () => void, ms: number): unknown;
   clearTimer(handle: unknown): void;
   now(): number;
-  /** The page's one-second clock: a wait of a second or more rides it instead of a timer of its own. */
+  /** The page's one-second clock: a wait of a second or more rides it (whole ticks) instead of a timer of its own. */
   clock?: Pick<SecondClock, 'next'>;
 }
 
@@ -83,7 +83,7 @@ export function createFrameLoop(d: LoopDeps): FrameLoop {
     // A drawing pass waits, then lines up with a display frame.
     const then = p.draw ? requestFrameFromTimer : tick;
     if (d.clock && p.intervalMs >= CLOCK_MS) {
-      cancelWait = d.clock.next(then);
+      cancelWait = d.clock.next(then, p.intervalMs / CLOCK_MS);
       return;
     }
     const timer = d.setTimer(then, Math.max(0, p.intervalMs - (d.now() - passStart)));

@@ -5,8 +5,12 @@
 export const FULL_RATE_MS = 0;
 /** Champions awake or fighting. */
 export const FIGHT_FPS = 15;
-/** Everyone asleep and the sky clear: the sleep loop and the drifting "z". */
-export const ASLEEP_FPS = 1;
+/**
+ * Everyone asleep and the sky clear: the sleep loop and the drifting "z".
+ * Each drawn pass costs the same whatever changed (WebKit's rendering update,
+ * composite and hand-over to the window), so fewer of them is what saves.
+ */
+export const ASLEEP_FPS = 0.5;
 /**
  * Nothing on the rail, or the world hidden: the clocks run, nothing is drawn.
  * A pass steps the game in slices, so one a second plays the same game as

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { easeFill, FILL_EASE_SEC } from './dom';
+import { ASLEEP_FPS, FIGHT_FPS } from '../pacing';
+import { driftPhase, easeFill, FILL_EASE_SEC, sleepMark, Z_DRIFT_SEC } from './dom';
 
 describe('easeFill', () => {
   it.each([
@@ -18,5 +19,35 @@ describe('easeFill', () => {
     expect(seen.every((v) => v >= 0)).toBe(true);
     expect(seen.length).toBeLessThanOrEqual(6);
     expect(shown).toBe(0);
+  });
+});
+
+describe('the sleep mark', () => {
+  it.each([
+    {
+      name: 'at the fight pace it follows the clock',
+      dt: 1 / FIGHT_FPS,
+      passes: 12,
+      want: (12 / FIGHT_FPS / Z_DRIFT_SEC) % 1,
+    },
+    { name: 'a whole drift wraps round', dt: Z_DRIFT_SEC / 4, passes: 4, want: 0 },
+  ])('$name', ({ dt, passes, want }) => {
+    let t = 0;
+    for (let i = 0; i < passes; i++) t = driftPhase(t, dt);
+    expect(t).toBeCloseTo(want, 9);
+  });
+
+  it('at the sleeping pace still rises between the wraps, never seeming to sink', () => {
+    // Each pass shows the mark higher than the last, unless it has started a new drift.
+    let t = 0;
+    let wraps = 0;
+    for (let i = 0; i < 20; i++) {
+      const next = driftPhase(t, 1 / ASLEEP_FPS);
+      if (next < t) wraps++;
+      else expect(sleepMark(next).y).toBeLessThan(sleepMark(t).y);
+      t = next;
+    }
+    // Rising takes a few passes: wrapping at most passes would read as a sinking mark.
+    expect(wraps).toBeLessThanOrEqual(10);
   });
 });

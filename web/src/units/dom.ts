@@ -36,6 +36,17 @@ export function easeFill(shown: number, target: number, dt: number): number {
 
 /** One drift of the sleep mark, in seconds. */
 export const Z_DRIFT_SEC = 2.4;
+/**
+ * The most of its drift the mark moves in one pass. At the sleeping pace a
+ * pass is most of a drift, and the mark would seem to sink as it wrapped
+ * round; a shorter step keeps it rising.
+ */
+export const Z_STEP_MAX = 0.4;
+
+/** The mark's phase (0 to 1) after a pass of `dt` seconds. */
+export function driftPhase(t: number, dt: number): number {
+  return (t + Math.min(Z_STEP_MAX, Math.max(0, dt) / Z_DRIFT_SEC)) % 1;
+}
 
 /** The "z" at phase t of its drift: rises 22 px and leans 6 px right, fading in over the first quarter and out over the rest. */
 export function sleepMark(t: number): { x: number; y: number; opacity: number } {
@@ -149,7 +160,7 @@ export class UnitDom {
       this.setStyle(z, 'opacity', '0');
       return;
     }
-    const t = ((this.zPhase.get(u) ?? 0) + dt / Z_DRIFT_SEC) % 1;
+    const t = driftPhase(this.zPhase.get(u) ?? 0, dt);
     this.zPhase.set(u, t);
     const m = sleepMark(t);
     this.setStyle(z, 'transform', `translate(${m.x.toFixed(1)}px, ${m.y.toFixed(1)}px)`);

@@ -47,4 +47,18 @@ describe('second clock', () => {
     r.tick();
     expect(seen).toEqual(['again', 'kept', 'again']);
   });
+
+  it('runs a one-shot asked for n ticks on the nth; cancelled midway, never', () => {
+    const r = rig();
+    const seen: string[] = [];
+    r.clock.next(() => seen.push('third'), 3);
+    const cancel = r.clock.next(() => seen.push('cancelled'), 3);
+    r.tick();
+    cancel();
+    r.tick();
+    expect(seen).toEqual([]);
+    r.tick();
+    r.tick();
+    expect(seen).toEqual(['third']);
+  });
 });

@@ -148,6 +148,20 @@ describe('frame loop', () => {
     expect(r.passes).toHaveLength(pace.draw ? 2 : 3);
   });
 
+  it('a two-second wait rides two ticks of the clock and counts its whole time', () => {
+    const r = rig({ intervalMs: 2000, draw: true }, true);
+    r.loop.start();
+    r.secondAt(1000);
+    expect(r.frames).toHaveLength(0);
+    r.secondAt(2000);
+    r.frameAt(2010);
+    expect(r.passes).toEqual([
+      [0, true],
+      [2.01, true],
+    ]);
+    expect(r.timers.size).toBe(0);
+  });
+
   it('a wake cancels the wait on the clock', () => {
     const r = rig({ intervalMs: 1000, draw: false }, true);
     r.loop.start();
