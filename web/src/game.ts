@@ -26,7 +26,7 @@ import { paceFor } from './pacing';
 import { createSettings, type SceneSettings } from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
-import { type Band, Stage, webGLMaker } from './stage';
+import { type Band, NO_BAND, Stage, webGLMaker } from './stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
 import { CHAMPION_IDS } from './champions/roster';
 import { startTravel, takeInAwayProgress, type Travel, writeAway } from './travel';
@@ -209,9 +209,10 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     },
     render: () => {
       // The canvas holds only the champions: it covers the box around them,
-      // or the whole window while one is dragged.
-      const box = units.moving() ? null : units.standingBox();
-      stage.setBand(box && bandAround(box));
+      // the whole window while one is dragged, a pixel when none is here.
+      const moving = units.moving();
+      const box = moving ? null : units.standingBox();
+      stage.setBand(moving ? null : box ? bandAround(box) : NO_BAND);
       journeys.note.tick();
       stage.render();
     },

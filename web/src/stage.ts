@@ -41,6 +41,12 @@ export interface Band {
   right: number;
 }
 
+/**
+ * The band of a window with no champion: one pixel in its corner. A canvas
+ * as large as the window holds some 15 MB of buffers for nothing.
+ */
+export const NO_BAND: Readonly<Band> = { top: Infinity, left: Infinity, right: Infinity };
+
 export class Stage {
   readonly scene = new THREE.Scene();
   readonly camera = new THREE.PerspectiveCamera(CAMERA.fov, 1, CAMERA.near, CAMERA.far);
@@ -106,7 +112,7 @@ export class Stage {
    * handed to the window shrinks with it, and so does each frame's cost (the
    * compositor redraws what the canvas covers). What lies outside must be empty.
    */
-  setBand(band: Band | null): void {
+  setBand(band: Readonly<Band> | null): void {
     const b = this.clampBand(band);
     const was = this.band;
     if (b === was || (b && was && b.top === was.top && b.left === was.left && b.right === was.right)) return;
@@ -116,7 +122,7 @@ export class Stage {
   }
 
   // Whole pixels inside the window; a band as large as the window is none.
-  private clampBand(band: Band | null): Band | null {
+  private clampBand(band: Readonly<Band> | null): Band | null {
     if (!band) return null;
     const top = Math.min(this.H - 1, Math.max(0, Math.floor(band.top)));
     const left = Math.min(this.W - 1, Math.max(0, Math.floor(band.left)));

@@ -43,10 +43,11 @@ function expectClean(o: Opened) {
 }
 
 describe('scene start-up', () => {
-  it('asks for its role, builds a full-window canvas and removes the placeholders', async () => {
+  it('asks for its role, builds the canvas and removes the placeholders', async () => {
     const o = await openPage({ standIn: { role: SATELLITE } });
     const { page } = o;
-    await until(page, () => !!document.querySelector('#stage canvas'));
+    // With no champion here the canvas shrinks to a pixel in the corner.
+    await until(page, () => document.querySelector('#stage canvas')?.getBoundingClientRect().width === 1);
     expect((await calls(page))[0]?.command).toBe('get_window_config');
     const dom = await page.evaluate(() => ({
       title: document.title,
@@ -59,7 +60,7 @@ describe('scene start-up', () => {
     }));
     expect(dom.title).toBe('Brindlow');
     expect(dom.ids).toEqual(['stage', 'ui']);
-    expect(dom.canvas).toMatchObject({ x: 0, y: 0, width: 320, height: 200 });
+    expect(dom.canvas).toMatchObject({ x: 319, y: 199, width: 1, height: 1 });
     expect(dom.bg).toBe('rgba(0, 0, 0, 0)');
     expect(dom.scroll).toEqual([320, 200]);
     expect(dom.selectable).toBe('none');
@@ -71,10 +72,10 @@ describe('scene start-up', () => {
     const o = await openPage({ standIn: { role: SATELLITE } });
     await until(o.page, () => !!document.querySelector('#stage canvas'));
     await o.page.setViewportSize({ width: 240, height: 160 });
-    await until(o.page, () => document.querySelector('#stage canvas')!.getBoundingClientRect().width === 240);
-    expect(await o.page.evaluate(() => document.querySelector('#stage canvas')!.getBoundingClientRect().height)).toBe(
-      160,
-    );
+    await until(o.page, () => document.querySelector('#stage canvas')!.getBoundingClientRect().x === 239);
+    expect(
+      await o.page.evaluate(() => document.querySelector('#stage canvas')!.getBoundingClientRect().toJSON()),
+    ).toMatchObject({ y: 159, width: 1, height: 1 });
     expectClean(o);
   });
 
@@ -130,7 +131,7 @@ describe('scene start-up', () => {
     expect(idle).toBe(0);
     const before = await page.evaluate(() => window.__glClears);
     await page.setViewportSize({ width: 300, height: 180 });
-    await until(page, () => document.querySelector('#stage canvas')!.getBoundingClientRect().width === 300);
+    await until(page, () => document.querySelector('#stage canvas')!.getBoundingClientRect().x === 299);
     // An empty scene runs on the slow idle pass, so the redraw comes within a quarter second.
     await page.waitForFunction((b) => window.__glClears > b, before, { timeout: 15_000 });
   });

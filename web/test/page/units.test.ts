@@ -296,16 +296,15 @@ describe('champions on the rail', () => {
     const archer = (await hitBoxes(page))[0]!;
     const at = centre(archer);
     await page.evaluate(([x, y]) => window.__bridge.fire('cursor', [x, y, 'main']), [at.x, at.y]);
-    await frames(page, 30);
-    const grown = (await hitBoxes(page))[0]!.h;
-    expect(grown).toBeCloseTo((1 / 5.0448) * VIEW.height, 0);
+    // The growth eases in over several frames, however quick they come.
+    const grown = (1 / 5.0448) * VIEW.height;
+    await expect.poll(async () => (await hitBoxes(page))[0]!.h, { timeout: 10_000 }).toBeCloseTo(grown, 0);
     // Another window's feed changes nothing; the off-window mark lets go.
     await page.evaluate(() => window.__bridge.fire('cursor', [-100000, -100000, 'overlay-1']));
     await frames(page, 30);
     expect((await hitBoxes(page))[0]!.h).toBeCloseTo(grown, 0);
     await page.evaluate(() => window.__bridge.fire('cursor', [-100000, -100000, 'main']));
-    await frames(page, 30);
-    expect((await hitBoxes(page))[0]!.h).toBe(70);
+    await expect.poll(async () => (await hitBoxes(page))[0]!.h, { timeout: 10_000 }).toBe(70);
   });
 
   it('unpinned champions stand over their nameplates; the recall puts every one there and pins it', async () => {

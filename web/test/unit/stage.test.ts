@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { Mesh, type WebGLRenderer } from 'three';
-import { Stage } from '../../src/stage';
+import { NO_BAND, Stage } from '../../src/stage';
 
 function fakeRenderer() {
   const r = {
@@ -80,6 +80,10 @@ describe('drawing on change', () => {
     stage.setBand(null);
     expect(r.setSize).toHaveBeenLastCalledWith(1280, 720);
     expect(stage.camera.projectionMatrix.equals(full)).toBe(true);
+    stage.setBand(NO_BAND); // no champion here: a pixel in the corner, inside the window
+    expect(r.setSize).toHaveBeenLastCalledWith(1, 1);
+    expect(canvas.style.left).toBe('1279px');
+    expect(stage.camera.view).toMatchObject({ offsetX: 1279, offsetY: 719, width: 1, height: 1 });
   });
 
   it('without WebGL warns and reports no renderer', () => {
