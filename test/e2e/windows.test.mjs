@@ -32,12 +32,15 @@ async function overlays() {
   return byLabel(await app.windows());
 }
 
-// Resolves with the next payload of `event` seen by the page of `label`.
-function nextInPage(label, event, timeoutMs = 5000) {
-  return app.eval(label, `new Promise((resolve, reject) => {
+// Listens for the next `event` in the page of `label`; returns once the
+// listener is in place, with a function that waits for the event's payload.
+async function armInPage(label, event, timeoutMs = 5000) {
+  const slot = JSON.stringify(`__next_${event}`);
+  await app.eval(label, `(window[${slot}] = new Promise((resolve, reject) => {
     const off = window.brindlowBridge.listen(${JSON.stringify(event)}, (p) => { off(); resolve(p ?? null); });
     setTimeout(() => { off(); reject(new Error('no ${event}')); }, ${timeoutMs});
-  })`);
+  }), true)`);
+  return () => app.eval(label, `window[${slot}]`);
 }
 
 test('one transparent overlay per monitor, covering it exactly', async () => {
@@ -145,10 +148,9 @@ test('a reported region takes the mouse only over itself; clicks elsewhere fall 
 });
 
 test('the hide hotkey reaches every page as toggle-peek', async () => {
-  const pages = Promise.all([nextInPage('main', 'toggle-peek'), nextInPage('overlay-1', 'toggle-peek')]);
-  await sleep(200);
+  const waits = [await armInPage('main', 'toggle-peek'), await armInPage('overlay-1', 'toggle-peek')];
   await desk.x('xdotool', ['key', 'ctrl+grave']);
-  assert.deepEqual(await pages, [null, null]);
+  assert.deepEqual(await Promise.all(waits.map((w) => w())), [null, null]);
 });
 
 test('the tray: Activate opens the menu on the home window, items raise their events', async () => {
