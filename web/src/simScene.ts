@@ -103,7 +103,10 @@ export function createSimScene(o: SimSceneOptions): SimScene {
 
   function added(obj: SimObject): void {
     if (obj.kind === 'burst') return;
-    const el = o.doc.createElement('div');
+    // An arrow is an image element, which WebKit composites straight from the
+    // decoded sprite; a sprite painted as a background into each new layer held
+    // on to memory with every shot.
+    const el = o.doc.createElement(obj.kind === 'arrow' ? 'img' : 'div');
     el.className = `sky sky-${obj.kind}`;
     switch (obj.kind) {
       case 'target':
@@ -111,7 +114,8 @@ export function createSimScene(o: SimSceneOptions): SimScene {
         el.style.setProperty('--c', hexColor(obj.color));
         break;
       case 'arrow':
-        el.style.backgroundImage = `url("${(obj.unit as SceneUnit).projSprite}")`;
+        (el as HTMLImageElement).alt = '';
+        (el as HTMLImageElement).src = (obj.unit as SceneUnit).projSprite;
         break;
       case 'bloom':
         break;

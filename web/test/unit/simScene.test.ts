@@ -11,6 +11,8 @@ import { FloatLabels } from '../../src/floatLabels';
 // just enough of a document: elements that keep their class, style and place.
 
 interface FakeEl {
+  tagName: string;
+  src?: string;
   className: string;
   textContent: string;
   style: Record<string, string> & { setProperty(k: string, v: string): void };
@@ -24,10 +26,11 @@ let advance: (dt: number) => void = () => {};
 const view = new View(1920, 1080);
 
 function fakeDoc(into: FakeEl[]) {
-  const createElement = (): FakeEl => {
+  const createElement = (tag: string): FakeEl => {
     const style = {} as FakeEl['style'];
     style.setProperty = (k, v) => void (style[k] = v);
     const el: FakeEl = {
+      tagName: tag.toUpperCase(),
       className: '',
       textContent: '',
       style,
@@ -99,7 +102,7 @@ describe('the scene side of a fight', () => {
     expect([...seen.keys()].sort()).toEqual(['arrow', 'bloom', 'particle', 'target']);
     expect(labels).toContain('Level Up! · Lv 2');
     // A projectile shows its unit's sprite; a target and a particle their colour.
-    for (const el of seen.get('arrow')!) expect(el.style.backgroundImage).toBe('url("sprites/arrow.png")');
+    for (const el of seen.get('arrow')!) expect([el.tagName, el.src]).toEqual(['IMG', 'sprites/arrow.png']);
     for (const kind of ['target', 'particle'])
       for (const el of seen.get(kind)!) expect(el.style['--c']).toMatch(/^#[0-9a-f]{6}$/);
 
