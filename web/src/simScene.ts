@@ -23,6 +23,9 @@ export interface SceneUnit extends SimUnit {
 /** Each piece's size in world units at scale 1 (a target's gem, a projectile's square, a particle, a bloom's glow). */
 export const SKY_SIZE = { target: 0.5, arrow: 0.21, particle: 0.12, bloom: 1 } as const;
 
+/** Where a spare element waits, off the window, until a piece of its look needs it. */
+export const SKY_PARKED = 'translate(-10000px, -10000px)';
+
 /** Every sky element is laid out this many px wide and scaled to its size, so a frame changes only its transform. */
 export const SKY_BASE_PX = 64;
 
@@ -101,12 +104,33 @@ export function createSimScene(o: SimSceneOptions): SimScene {
     if (obj.kind === 'bloom') el.style.opacity = obj.opacity.toFixed(3);
   }
 
+  // A piece's element is kept when the piece goes and reused for the next one
+  // of the same look (kind and colour or sprite): WebKit held on to memory for
+  // every element that was drawn and went, so a fight grew the page without
+  // end. Kept, they stop at the most of each look ever shown at once.
+  const spare = new Map<string, HTMLElement[]>();
+  const looks = new WeakMap<HTMLElement, string>();
+  const lookOf = (obj: Drawn): string =>
+    obj.kind === 'arrow'
+      ? `arrow ${(obj.unit as SceneUnit).projSprite}`
+      : obj.kind === 'target' || obj.kind === 'particle'
+        ? `${obj.kind} ${obj.color}`
+        : obj.kind;
+
   function added(obj: SimObject): void {
     if (obj.kind === 'burst') return;
+    const look = lookOf(obj);
+    const old = spare.get(look)?.pop();
+    if (old) {
+      place(obj, old);
+      sprites.set(obj, old);
+      return;
+    }
     // An arrow is an image element, which WebKit composites straight from the
     // decoded sprite; a sprite painted as a background into each new layer held
     // on to memory with every shot.
     const el = o.doc.createElement(obj.kind === 'arrow' ? 'img' : 'div');
+    looks.set(el, look);
     el.className = `sky sky-${obj.kind}`;
     switch (obj.kind) {
       case 'target':
@@ -129,7 +153,11 @@ export function createSimScene(o: SimSceneOptions): SimScene {
     const el = sprites.get(obj);
     if (!el) return;
     sprites.delete(obj);
-    el.remove();
+    el.style.transform = SKY_PARKED;
+    const look = looks.get(el)!;
+    let list = spare.get(look);
+    if (!list) spare.set(look, (list = []));
+    list.push(el);
   }
 
   const sim = createSim({

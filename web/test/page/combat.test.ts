@@ -62,7 +62,7 @@ describe('a fight in the page', () => {
     const first = await page.evaluate(() => {
       const { sim, view } = window.__combat;
       const t = sim.targets[0]!;
-      const r = document.querySelector('.sky-target')!.getBoundingClientRect();
+      const r = document.querySelector('.sky-target')!.getBoundingClientRect(); // the first: none is parked yet
       const at = view.toScreen(t.position.x, t.position.y);
       return {
         y: t.position.y,

@@ -9,7 +9,7 @@ import { createDevSwitches } from '../../src/devSwitches';
 import { createFrame } from '../../src/frame';
 import { createIdleState } from '../../src/idle';
 import { createFrameLoop } from '../../src/loop';
-import { createSimScene, type SceneUnit } from '../../src/simScene';
+import { createSimScene, SKY_PARKED, type SceneUnit } from '../../src/simScene';
 import { handleBusEvent, type Role } from '../../src/sim';
 import { PROJ_DIR } from '../../src/sprites';
 import { Stage } from '../../src/stage';
@@ -78,7 +78,10 @@ for (let i = 0; i < count; i++) {
 }
 
 const events: Window['__combat']['events'] = [];
-const drawn = () => [...document.querySelectorAll('.sky')].map((el) => el.className);
+const drawn = () =>
+  [...document.querySelectorAll<HTMLElement>('.sky')]
+    .filter((el) => el.style.transform !== SKY_PARKED)
+    .map((el) => el.className);
 bus.on((type, detail) => void events.push({ type, detail, drawn: drawn() }));
 
 const idle = createIdleState();

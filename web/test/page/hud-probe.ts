@@ -1,5 +1,7 @@
 // Test-only: where the falling and hovering targets are drawn, read from
-// their elements.
+// their elements (a parked one is not drawn).
+
+import { SKY_PARKED } from '../../src/simScene';
 
 declare global {
   interface Window {
@@ -13,9 +15,11 @@ declare global {
 export function hudProbe(): void {
   window.__hud = {
     targets: () =>
-      [...document.querySelectorAll('.sky-target')].map((el) => {
-        const r = el.getBoundingClientRect();
-        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-      }),
+      [...document.querySelectorAll<HTMLElement>('.sky-target')]
+        .filter((el) => el.style.transform !== SKY_PARKED)
+        .map((el) => {
+          const r = el.getBoundingClientRect();
+          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        }),
   };
 }

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createFrame } from '../../src/frame';
-import { createSimScene, SKY_BASE_PX, SKY_SIZE, type SceneUnit, type SimScene } from '../../src/simScene';
+import { createSimScene, SKY_BASE_PX, SKY_PARKED, SKY_SIZE, type SceneUnit, type SimScene } from '../../src/simScene';
 import { View } from '../../src/world';
+import { hexColor } from '../../src/elements';
 import { makeUnit, seeded } from '../../src/sim/testing';
 import { handleBusEvent } from '../../src/sim';
 import { createBus } from '../../src/companionBus';
@@ -73,18 +74,35 @@ function placed(transform: string): { x: number; y: number; px: number } {
 }
 
 describe('the scene side of a fight', () => {
-  it('draws targets, projectiles and effects where the records are and drops each with its record', () => {
+  it('draws targets, projectiles and effects where the records are, and parks each element for reuse by its look', () => {
     const u = unit({ score: 4 }); // the first kill crosses to level 2
     const s = install([u]).sim;
-    const seen = new Map<string, Set<FakeEl>>();
+    const kinds = new Set<string>();
+    const records = new Set<object>();
+    // The most records of one look (kind and colour) alive at once.
+    const peaks = new Map<string, number>();
     const frame = (): void => {
       advance(1 / 60);
-      for (const [obj, el] of ss!.sprites as unknown as Map<(typeof s.targets)[number], FakeEl>) {
+      const sprites = ss!.sprites as unknown as Map<(typeof s.targets)[number], FakeEl>;
+      const now = new Map<string, number>();
+      for (const obj of sprites.keys()) {
+        const look = `${obj.kind} ${(obj as { color?: number }).color ?? ''}`;
+        now.set(look, (now.get(look) ?? 0) + 1);
+      }
+      for (const [look, n] of now) peaks.set(look, Math.max(peaks.get(look) ?? 0, n));
+      // No element stands for two records at once.
+      expect(new Set(sprites.values()).size).toBe(sprites.size);
+      for (const [obj, el] of sprites) {
         const kind = (obj as { kind: string }).kind;
-        if (!seen.has(kind)) seen.set(kind, new Set());
-        seen.get(kind)!.add(el);
+        kinds.add(kind);
+        records.add(obj);
         expect(el.className).toBe(`sky sky-${kind}`);
         expect(layer).toContain(el);
+        // A reused element still shows its record's look: a projectile its
+        // unit's sprite, a target or particle its own colour.
+        if (kind === 'arrow') expect([el.tagName, el.src]).toEqual(['IMG', 'sprites/arrow.png']);
+        if (kind === 'target' || kind === 'particle')
+          expect(el.style['--c']).toBe(hexColor((obj as unknown as { color: number }).color));
         // Every element stands where its record is, after the whole frame.
         const p = (obj as { position: { x: number; y: number; z: number } }).position;
         const want = view.toScreen(p.x, p.y, p.z);
@@ -97,22 +115,22 @@ describe('the scene side of a fight', () => {
         }
       }
     };
-    for (let i = 0; i < 60 * 30 && u.score < 6; i++) frame();
-    expect(u.score).toBe(6);
-    expect([...seen.keys()].sort()).toEqual(['arrow', 'bloom', 'particle', 'target']);
+    for (let i = 0; i < 60 * 30 && u.score < 7; i++) frame();
+    expect(u.score).toBe(7);
+    expect([...kinds].sort()).toEqual(['arrow', 'bloom', 'particle', 'target']);
     expect(labels).toContain('Level Up! · Lv 2');
-    // A projectile shows its unit's sprite; a target and a particle their colour.
-    for (const el of seen.get('arrow')!) expect([el.tagName, el.src]).toEqual(['IMG', 'sprites/arrow.png']);
-    for (const kind of ['target', 'particle'])
-      for (const el of seen.get(kind)!) expect(el.style['--c']).toMatch(/^#[0-9a-f]{6}$/);
 
-    // Quiet the sky and let everything run out: nothing is left behind.
+    // Quiet the sky and let everything run out: every element is parked off
+    // the window, and there are no more of them than of each look were ever
+    // shown at once.
     s.dev.spawnEnabled = false;
     const left = () => s.targets.length + s.arrows.length + s.particles.length + s.glows.length;
     for (let i = 0; i < 60 * 30 && left() > 0; i++) frame();
     expect(left()).toBe(0);
-    expect(layer).toEqual([]);
     expect(ss!.sprites.size).toBe(0);
+    expect(layer.filter((el) => el.style.transform !== SKY_PARKED)).toEqual([]);
+    expect(layer.length).toBe([...peaks.values()].reduce((a, b) => a + b, 0));
+    expect(records.size).toBeGreaterThan(2 * layer.length);
   });
 
   it('answers the bus events it is handed', () => {
