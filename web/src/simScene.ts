@@ -117,15 +117,7 @@ export function createSimScene(o: SimSceneOptions): SimScene {
         ? `${obj.kind} ${obj.color}`
         : obj.kind;
 
-  function added(obj: SimObject): void {
-    if (obj.kind === 'burst') return;
-    const look = lookOf(obj);
-    const old = spare.get(look)?.pop();
-    if (old) {
-      place(obj, old);
-      sprites.set(obj, old);
-      return;
-    }
+  function make(obj: Drawn, look: string): HTMLElement {
     // An arrow is an image element, which WebKit composites straight from the
     // decoded sprite; a sprite painted as a background into each new layer held
     // on to memory with every shot.
@@ -144,9 +136,16 @@ export function createSimScene(o: SimSceneOptions): SimScene {
       case 'bloom':
         break;
     }
+    o.layer.appendChild(el);
+    return el;
+  }
+
+  function added(obj: SimObject): void {
+    if (obj.kind === 'burst') return;
+    const look = lookOf(obj);
+    const el = spare.get(look)?.pop() ?? make(obj, look);
     place(obj, el);
     sprites.set(obj, el);
-    o.layer.appendChild(el);
   }
 
   function removed(obj: SimObject): void {
