@@ -154,12 +154,12 @@ struct LinuxPlatform::Impl {
   // Before GTK and the web processes start: they inherit the setting. True
   // when GL will run on the CPU.
   static bool tune_software_gl();
-  // Settings for the web views when GL runs on the CPU.
-  static void tune_software_gl_settings(WebKitSettings* settings);
   // Before the web processes start: WebKit allocates with the system's malloc.
   static void use_system_malloc();
   // Set once in run(), before any other thread starts.
   bool software_gl = false;
+  // Main thread: the host is drawing a view into its own surface.
+  bool reading_pixels = false;
   // Main thread: follow the compositing manager from start to shutdown.
   void watch_compositor();
   void unwatch_compositor();

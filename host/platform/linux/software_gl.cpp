@@ -12,13 +12,11 @@
 // path's caches hold 50-70 MB more for the same frames at the same CPU cost,
 // so there the web process paints on the CPU; with a GPU it keeps its default.
 //
-// Each composite of the window on llvmpipe costs time in proportion to the
-// area it redraws, and WebKit redraws the whole window unless told to use its
-// damage information. A sleeping team changes a few small areas a second, so
-// there the composite only redraws what changed (measured: a small canvas
-// redrawn 15 times a second took 25-30 % of a core with the whole window
-// composited, 8 % with the damaged area alone; asleep, kept apart rather than
-// merged, 6 % to 5 % of a core).
+// Nor is there anything for the DMA-BUF renderer to share without a GPU: it
+// holds some 140 MB more for the same pictures, and without a compositing
+// manager the window it draws goes black a few seconds after the page stops
+// changing (a sleeping team). The web process then hands its pictures over
+// in shared memory.
 #include "host/platform/linux/software_gl.h"
 
 #include <cstdlib>
@@ -26,7 +24,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <utility>
 
 #include "host/platform/linux/platform_impl.h"
 
@@ -46,26 +43,11 @@ bool software_gl_expected(const char* dri_dir, const char* libgl_always_software
 bool LinuxPlatform::Impl::tune_software_gl() {
   setenv("LP_NUM_THREADS", "1", /*overwrite=*/0);
   const bool software = software_gl_expected("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"));
-  if (software) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
-  return software;
-}
-
-void LinuxPlatform::Impl::tune_software_gl_settings(WebKitSettings* settings) {
-  // Damage kept as separate areas, not merged into one box: the "z"s over a
-  // sleeping team and a bar in the ribbon would otherwise redraw all between.
-  static constexpr std::pair<const char*, gboolean> kFeatures[] = {
-      {"UseDamagingInformationForCompositing", TRUE},
-      {"UnifyDamagedRegions", FALSE},
-  };
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* f = webkit_feature_list_get(features, i);
-    for (const auto& [id, on] : kFeatures) {
-      if (std::strcmp(webkit_feature_get_identifier(f), id) == 0)
-        webkit_settings_set_feature_enabled(settings, f, on);
-    }
+  if (software) {
+    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/0);
   }
-  webkit_feature_list_unref(features);
+  return software;
 }
 
 // WebKit hides the GL renderer's name from pages, so they learn it from here.

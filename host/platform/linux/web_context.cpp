@@ -88,8 +88,10 @@ void LinuxPlatform::Impl::setup_web_context() {
   // a translucent area is blended over the last one, so shades and pills
   // darken until they hide the desktop.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  // WebKit's damage-based compositing (an experimental feature) stays off: with
+  // it a page that stops changing, such as the first summon's card or an open
+  // menu, was often left half drawn or not drawn at all.
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (software_gl) tune_software_gl_settings(settings);
 
   const char* allow[] = {"brindlow://app/*", nullptr};
   bridge_script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
