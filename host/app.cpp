@@ -88,6 +88,9 @@ ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaIma
   hooks.compositing_changed = [&host](bool composited) {
     if (host.shapes) host.shapes->set_composited(composited);
   };
+  hooks.drawn = [&host](const std::string& label) {
+    if (host.shapes) host.shapes->drawn(label);
+  };
   return hooks;
 }
 

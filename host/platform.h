@@ -56,12 +56,15 @@ struct PixelRect {
 };
 
 // What a window shows, coarsely: the mean alpha of each `cell` x `cell` block
-// of its physical pixels, row-major, `cols` x `rows` values.
+// of its physical pixels, row-major, `cols` x `rows` values; `peak` (empty
+// when unknown) the brightest premultiplied colour channel of each block, so
+// a translucent shadow (dark on its own) can be told from a translucent colour.
 struct AlphaGrid {
   uint32_t cell = 1;
   uint32_t cols = 0;
   uint32_t rows = 0;
   std::vector<uint8_t> alpha;
+  std::vector<uint8_t> peak;
 };
 
 struct CursorPosition {
@@ -195,6 +198,9 @@ struct ShellHooks {
   std::function<void()> stopped;
   // Runs on the event-loop thread when a compositing manager starts or stops.
   std::function<void(bool composited)> compositing_changed;
+  // Runs on the event-loop thread after a window has put a new picture of
+  // its page on screen.
+  std::function<void(const std::string& label)> drawn;
 };
 
 // Every method may be called from any thread unless it says otherwise; a

@@ -107,20 +107,28 @@ std::vector<PixelRect> region_rects(const std::vector<HitRect>& regions, double 
   return out;
 }
 
-std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow) {
+std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow,
+                                   uint8_t shadow_peak) {
   std::vector<PixelRect> out;
-  if (grid.cell == 0 || grid.alpha.size() < std::size_t{grid.cols} * grid.rows) return out;
+  const std::size_t cells = std::size_t{grid.cols} * grid.rows;
+  if (grid.cell == 0 || grid.alpha.size() < cells) return out;
+  const bool peaks = grid.peak.size() >= cells;
   const int64_t cell = grid.cell;
   const int64_t g = grow;
   for (uint32_t row = 0; row < grid.rows; ++row) {
-    const uint8_t* a = &grid.alpha[std::size_t{row} * grid.cols];
+    const std::size_t first = std::size_t{row} * grid.cols;
+    const uint8_t* a = &grid.alpha[first];
+    const uint8_t* p = peaks ? &grid.peak[first] : nullptr;
+    auto shows = [&](uint32_t col) {
+      return a[col] >= threshold && (a[col] == 255 || !p || p[col] >= shadow_peak);
+    };
     for (uint32_t col = 0; col < grid.cols;) {
-      if (a[col] < threshold) {
+      if (!shows(col)) {
         ++col;
         continue;
       }
       uint32_t end = col;
-      while (end < grid.cols && a[end] >= threshold) ++end;
+      while (end < grid.cols && shows(end)) ++end;
       const int64_t x0 = (int64_t{col} - g) * cell;
       const int64_t y0 = (int64_t{row} - g) * cell;
       const int64_t x1 = (int64_t{end} + g) * cell;

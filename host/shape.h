@@ -24,7 +24,10 @@ std::vector<PixelRect> region_rects(const std::vector<HitRect>& regions, double 
                                     int32_t height, double margin, bool whole_window_counts);
 
 // The blocks of `grid` whose mean alpha reaches `threshold`, each grown by
-// `grow` blocks on every side, in physical pixels (not clipped).
-std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow);
+// `grow` blocks on every side, in physical pixels (not clipped). A block that
+// is not opaque and whose known peak stays below `shadow_peak` is a shadow
+// and left out.
+std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow,
+                                   uint8_t shadow_peak = 0);
 
 }  // namespace brindlow

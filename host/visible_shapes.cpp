@@ -43,6 +43,27 @@ void VisibleShapes::regions_changed(const std::string& label) {
   (void)host_.platform.post([this, label] { refresh(label); });
 }
 
+void VisibleShapes::drawn(const std::string& label) {
+  if (!shaping()) return;
+  if (cooling_.contains(label)) {
+    dirty_.insert(label);
+    return;
+  }
+  if (!queued_.insert(label).second) return;
+  // After the drawing that reported it has finished.
+  const uint64_t run = sampling_run_;
+  (void)host_.platform.post([this, run, label] {
+    queued_.erase(label);
+    if (run != sampling_run_) return;
+    sample_one(label);
+    cooling_.insert(label);
+    (void)host_.platform.post_after(kSampleGap, [this, run, label] {
+      cooling_.erase(label);
+      if (run == sampling_run_ && dirty_.erase(label) > 0) drawn(label);
+    });
+  });
+}
+
 void VisibleShapes::layout_changed() {
   if (!shaping()) return;
   // A window may be new, or have a new size: apply every shape again.
@@ -68,14 +89,17 @@ void VisibleShapes::refresh(const std::string& label) {
   double scale = entry->scale;
   if (auto sf = p.scale_factor(label); sf.ok()) scale = *sf.value;
 
-  const std::vector<HitRect> regions = host_.state.hit_regions.read([&](const auto& all) {
-    auto it = all.find(label);
-    return it == all.end() ? std::vector<HitRect>{} : it->second;
-  });
-  // A champion carried in from another monitor holds the whole window for
-  // its continued drag; the mouse only reaches a window inside its shape.
-  const bool carried = host_.state.crossing.get();
-  std::vector<PixelRect> rects = region_rects(regions, scale, width, height, kRegionMargin, carried);
+  // What the page draws is the shape; its hit regions count only while a
+  // champion carried in from another monitor holds the whole window for its
+  // continued drag (the mouse only reaches a window inside its shape).
+  std::vector<PixelRect> rects;
+  if (host_.state.crossing.get()) {
+    const std::vector<HitRect> regions = host_.state.hit_regions.read([&](const auto& all) {
+      auto it = all.find(label);
+      return it == all.end() ? std::vector<HitRect>{} : it->second;
+    });
+    rects = region_rects(regions, scale, width, height, kRegionMargin, true);
+  }
   if (auto drawn = drawn_.find(label); drawn != drawn_.end()) {
     rects.insert(rects.end(), drawn->second.begin(), drawn->second.end());
   }
@@ -84,18 +108,22 @@ void VisibleShapes::refresh(const std::string& label) {
   if (p.set_visible_shape(label, shape).ok) applied_[label] = std::move(shape);
 }
 
+void VisibleShapes::sample_one(const std::string& label) {
+  if (auto grid = host_.platform.sample_alpha(label, kCell); grid.ok()) {
+    drawn_[label] = alpha_rects(*grid.value, kAlphaThreshold, 0, kShadowPeak);
+  } else {
+    drawn_.erase(label);
+  }
+  refresh(label);
+}
+
 void VisibleShapes::sample(uint64_t run) {
   if (run != sampling_run_ || !shaping()) return;
   Platform& p = host_.platform;
   std::set<std::string, std::less<>> labels;
   for (const OverlayInfo& o : host_.state.overlays.get()) {
     labels.insert(o.label);
-    if (auto grid = p.sample_alpha(o.label, kCell); grid.ok()) {
-      drawn_[o.label] = alpha_rects(*grid.value, kAlphaThreshold, kGrowCells);
-    } else {
-      drawn_.erase(o.label);
-    }
-    refresh(o.label);
+    sample_one(o.label);
   }
   std::erase_if(drawn_, [&](const auto& entry) { return !labels.contains(entry.first); });
   std::erase_if(applied_, [&](const auto& entry) { return !labels.contains(entry.first); });

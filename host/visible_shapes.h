@@ -1,7 +1,8 @@
 // Keeps each overlay's visible shape while no compositing manager runs: what
-// the page draws (its hit regions, and its alpha sampled a few times a second)
-// shows, the desktop shows everywhere else. With a compositor every overlay is
-// shown whole and is see-through by itself.
+// the page draws shows, the desktop shows everywhere else. The shape is read
+// from the page's own pixels after each picture it puts on screen, so nothing
+// stands black where the page draws nothing. With a compositor every overlay
+// is shown whole and is see-through by itself.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,18 @@ namespace brindlow {
 
 class VisibleShapes {
  public:
-  static constexpr std::chrono::milliseconds kSamplePeriod{250};
-  static constexpr uint32_t kCell = 8;            // physical px per alpha block
-  static constexpr uint32_t kGrowCells = 1;       // room for what moves between samples
-  static constexpr uint8_t kAlphaThreshold = 12;  // fainter blocks would only show black
-  static constexpr double kRegionMargin = 4;      // CSS px around each hit region
+  // A picture is read at most this often per window; later ones wait.
+  static constexpr std::chrono::milliseconds kSampleGap{40};
+  // A safety net for a picture whose drawing was not reported.
+  static constexpr std::chrono::milliseconds kSamplePeriod{1000};
+  static constexpr uint32_t kCell = 1;  // physical px: the shape follows every pixel drawn
+  // Fainter pixels would show darker than they are meant to (nothing blends
+  // them with the desktop): the faint edges of what is drawn stay out.
+  static constexpr uint8_t kAlphaThreshold = 128;
+  // A translucent pixel with no colour at all is a shadow, which would only
+  // show as black.
+  static constexpr uint8_t kShadowPeak = 1;
+  static constexpr double kRegionMargin = 4;  // CSS px around each hit region
 
   explicit VisibleShapes(Host& host) : host_(host) {}
   VisibleShapes(const VisibleShapes&) = delete;
@@ -34,6 +43,8 @@ class VisibleShapes {
   void regions_changed(const std::string& label);
   // Event-loop thread: the overlays were rebuilt (new windows, new sizes).
   void layout_changed();
+  // Event-loop thread: `label` put a new picture of its page on screen.
+  void drawn(const std::string& label);
 
   bool shaping() const { return shaping_.load(std::memory_order_acquire); }
 
@@ -41,6 +52,8 @@ class VisibleShapes {
   void refresh(const std::string& label);
   void refresh_all();
   void sample(uint64_t run);
+  // Reads one window's picture and reshapes it.
+  void sample_one(const std::string& label);
 
   Host& host_;
   std::atomic<bool> shaping_{false};
@@ -49,6 +62,11 @@ class VisibleShapes {
   uint64_t sampling_run_ = 0;
   std::map<std::string, std::vector<PixelRect>, std::less<>> drawn_;
   std::map<std::string, std::vector<PixelRect>, std::less<>> applied_;
+  // Windows whose reading is queued; read within the last gap; drawn again
+  // within it (read when it ends).
+  std::set<std::string, std::less<>> queued_;
+  std::set<std::string, std::less<>> cooling_;
+  std::set<std::string, std::less<>> dirty_;
 };
 
 }  // namespace brindlow

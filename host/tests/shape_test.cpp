@@ -97,14 +97,23 @@ TEST(AlphaRects, BlocksThatReachTheThresholdGrowAndJoinInRuns) {
                  3,
                  {0, 20, 20, 0,  //
                   0, 0, 0, 5,    //
-                  0, 0, 0, 255}};
+                  0, 0, 0, 255},
+                 {}};
   EXPECT_EQ(alpha_rects(grid, 10, 0), (Rects{{8, 0, 16, 8}, {24, 16, 8, 8}}));
   EXPECT_EQ(alpha_rects(grid, 10, 1), (Rects{{0, -8, 32, 24}, {16, 8, 24, 24}}));
   EXPECT_EQ(alpha_rects(grid, 5, 0), (Rects{{8, 0, 16, 8}, {24, 8, 8, 8}, {24, 16, 8, 8}}));
-  const AlphaGrid blank{8, 4, 3, std::vector<uint8_t>(12, 0)};
-  const AlphaGrid short_grid{8, 4, 3, {255}};
-  const AlphaGrid no_cell{0, 4, 3, std::vector<uint8_t>(12, 255)};
+  const AlphaGrid blank{8, 4, 3, std::vector<uint8_t>(12, 0), {}};
+  const AlphaGrid short_grid{8, 4, 3, {255}, {}};
+  const AlphaGrid no_cell{0, 4, 3, std::vector<uint8_t>(12, 255), {}};
   for (const AlphaGrid& g : {blank, short_grid, no_cell}) EXPECT_EQ(alpha_rects(g, 10, 1), Rects{});
+}
+
+TEST(AlphaRects, ATranslucentDarkBlockIsAShadowAndStaysOut) {
+  // A shadow, a translucent colour, opaque black, a dark shade, a shadow again.
+  AlphaGrid grid{1, 5, 1, {150, 150, 255, 150, 200}, {0, 90, 0, 3, 0}};
+  EXPECT_EQ(alpha_rects(grid, 128, 0, 1), (Rects{{1, 0, 3, 1}}));
+  grid.peak.clear();  // unknown: alpha alone decides
+  EXPECT_EQ(alpha_rects(grid, 128, 0, 1), (Rects{{0, 0, 5, 1}}));
 }
 
 // Two monitors: "main" 200 x 100 and overlay-1 160 x 80 at scale 2.
@@ -148,27 +157,38 @@ TEST_F(Shapes, WithoutOneEachOverlayShowsWhatItsPageDraws) {
   const std::string err = lose_compositor();
   EXPECT_NE(err.find("no compositing manager"), std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-  EXPECT_EQ(last_shape("main"), (Rects{{6, 16, 38, 48}}));
+  // A hit region the page has not drawn (yet) would only show black.
+  EXPECT_EQ(last_shape("main"), Rects{});
   EXPECT_EQ(last_shape("overlay-1"), Rects{}) << "an empty page shows nothing";
 
-  // A new report reshapes on the event loop; the same one again changes nothing.
-  ASSERT_TRUE(call("overlay-1", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":10,"h":10}]})").ok);
+  // Each picture the page puts on screen is read once its drawing is over.
+  auto picture = [](std::size_t at) {
+    std::vector<uint8_t> a(200 * 100, 0);
+    a[at] = 255;
+    return AlphaGrid{1, 200, 100, a, {}};
+  };
+  fake.set_alpha("main", picture(5 * 200 + 20));
+  shapes.drawn("main");
+  EXPECT_EQ(last_shape("main"), Rects{}) << "not while the window is drawing";
   fake.run_posted();
-  EXPECT_EQ(last_shape("overlay-1"), (Rects{{0, 0, 28, 28}})) << "at the window's scale, clipped";
-  const std::size_t calls = fake.shape_calls().size();
-  ASSERT_TRUE(call("overlay-1", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":10,"h":10}]})").ok);
-  fake.run_posted();
-  EXPECT_EQ(fake.shape_calls().size(), calls);
+  EXPECT_EQ(last_shape("main"), (Rects{{20, 5, 1, 1}}));
 
-  // What the page has drawn outside its regions joins in at the next sample.
-  fake.set_alpha("main", AlphaGrid{8, 25, 13, [] {
-                                     std::vector<uint8_t> a(25 * 13, 0);
-                                     a[5 * 25 + 20] = 200;  // block (20, 5): pixels 160..168, 40..48
-                                     return a;
-                                   }()});
-  EXPECT_EQ(fake.run_delayed(), 1u);
-  EXPECT_EQ(last_shape("main"), (Rects{{6, 16, 38, 16}, {6, 32, 38, 24}, {152, 32, 24, 24}, {6, 56, 38, 8}}));
-  EXPECT_EQ(fake.pending_delayed(), 1u) << "sampling goes on";
+  // Pictures close together are read once more when the gap ends, not each.
+  fake.set_alpha("main", picture(7 * 200 + 30));
+  shapes.drawn("main");
+  shapes.drawn("main");
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{20, 5, 1, 1}}));
+  const std::size_t calls = fake.shape_calls().size();
+  fake.run_delayed();
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{30, 7, 1, 1}}));
+  EXPECT_EQ(fake.shape_calls().size(), calls + 1);
+
+  // The slow sampling is a safety net for a picture that went unreported.
+  fake.set_alpha("main", std::nullopt);
+  fake.run_delayed();
+  EXPECT_EQ(last_shape("main"), Rects{}) << "a page that can't be read shows nothing";
 }
 
 TEST_F(Shapes, ACompositorShowsEveryWindowWholeAgainAndStopsSampling) {
@@ -196,7 +216,7 @@ TEST_F(Shapes, AWholeWindowRegionOnlyShowsWhileAChampionIsCarriedIn) {
   const std::string grab = R"({"regions":[{"x":0,"y":0,"w":200,"h":100},{"x":50,"y":50,"w":10,"h":10}]})";
   ASSERT_TRUE(call("main", "update_hit_regions", grab).ok);
   fake.run_posted();
-  EXPECT_EQ(last_shape("main"), (Rects{{46, 46, 18, 18}}));
+  EXPECT_EQ(last_shape("main"), Rects{});
   host.state.crossing.set(true);
   ASSERT_TRUE(call("main", "update_hit_regions", grab).ok);
   fake.run_posted();

@@ -37,13 +37,17 @@ Status LinuxPlatform::set_visible_shape(std::string_view label,
     }
     gtk_widget_shape_combine_region(w->window, region);
     cairo_region_destroy(region);
+    // Without a compositor nothing keeps what the window showed: an area the
+    // shape takes in stays black until painted, and the page may not draw
+    // again for seconds. Paint it from the page's last picture now.
+    gtk_widget_queue_draw(w->window);
     result = Status::success();
   });
   return result;
 }
 
-// The web view paints its last frame into a small surface, scaled down so
-// each pixel there is one block's mean: a millisecond or two for a monitor.
+// The web view paints its last frame into a surface, scaled down so each
+// pixel there is one block's mean: a millisecond or two for a monitor.
 Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t cell) {
   using R = Result<AlphaGrid>;
   R result = R::failure("the event loop has stopped");
@@ -78,16 +82,22 @@ Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t c
     }
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, static_cast<double>(s) / cell, static_cast<double>(s) / cell);
+    impl_->reading_pixels = true;
     gtk_widget_draw(view, cr);
+    impl_->reading_pixels = false;
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     grid.alpha.resize(std::size_t{grid.cols} * grid.rows);
+    grid.peak.resize(grid.alpha.size());
     for (uint32_t row = 0; row < grid.rows; ++row) {
       const auto* line = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
       for (uint32_t col = 0; col < grid.cols; ++col) {
-        grid.alpha[std::size_t{row} * grid.cols + col] = static_cast<uint8_t>(line[col] >> 24);
+        const uint32_t px = line[col];  // premultiplied ARGB
+        const std::size_t i = std::size_t{row} * grid.cols + col;
+        grid.alpha[i] = static_cast<uint8_t>(px >> 24);
+        grid.peak[i] = static_cast<uint8_t>(std::max({(px >> 16) & 0xff, (px >> 8) & 0xff, px & 0xff}));
       }
     }
     cairo_surface_destroy(surface);

@@ -126,6 +126,13 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   }
   if (o.centered) gtk_window_set_position(win, GTK_WIN_POS_CENTER);
 
+  // An overlay whose shape shows nothing yet (no compositor, nothing drawn)
+  // counts as fully obscured, and WebKit stops drawing an obscured page: it
+  // would never draw what would show it. Stop the report before the web view
+  // hears it; an overlay that steps aside is unmapped, which it still hears.
+  g_signal_connect(w->window, "visibility-notify-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
+
   w->content = webkit_user_content_manager_new();
   webkit_user_content_manager_add_script(w->content, bridge_script);
   auto* data = new SignalData{this, o.label};
@@ -162,6 +169,15 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                    }),
                    data);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
+  // Each new picture of the page: without a compositor the window's shape
+  // follows it. The host's own readings of the view draw it too; those don't count.
+  g_signal_connect_after(w->view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer d) -> gboolean {
+                           auto* sd = static_cast<SignalData*>(d);
+                           if (!sd->impl->reading_pixels && sd->impl->hooks.drawn)
+                             sd->impl->hooks.drawn(sd->label);
+                           return FALSE;
+                         }),
+                         data);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   // The window manager's close button or keyboard shortcut: a request only,
   // the host decides.

@@ -79,6 +79,7 @@ class TapPlatform final : public Platform {
       print({{"type", "compositing"}, {"composited", composited}});
       if (changed) changed(composited);
     };
+    tapped.drawn = hooks.drawn;
     tapped.setup = [this, setup = hooks.setup]() {
       Status s = setup ? setup() : Status::success();
       if (s.ok) {
