@@ -84,6 +84,8 @@ export function createAdventureNote(d: AdventureNoteDeps) {
   let shown = false;
   /** Waits to move beside the arriving champion once it has landed. */
   let pending = false;
+  /** Peek or the tray's hide: the card stays, unseen and click-through. */
+  let hidden = false;
 
   function place(anchor: AnchorBox): void {
     if (!el) return;
@@ -93,7 +95,7 @@ export function createAdventureNote(d: AdventureNoteDeps) {
     const { left, top } = notePlacement(anchor, w, h, W, H);
     el.style.left = `${left}px`;
     el.style.top = `${top}px`;
-    d.setRegion(NOTE_REGION, { x: left, y: top, w, h });
+    d.setRegion(NOTE_REGION, hidden ? null : { x: left, y: top, w, h });
   }
 
   function close(): void {
@@ -106,6 +108,7 @@ export function createAdventureNote(d: AdventureNoteDeps) {
   function show(anchor: AnchorBox): void {
     close();
     el = buildAdventureCard(d.doc, d.bell, close);
+    if (hidden) el.style.display = 'none';
     d.doc.body.append(el);
     place(anchor);
     repaintFrames = REPAINT_FRAMES;
@@ -145,6 +148,19 @@ export function createAdventureNote(d: AdventureNoteDeps) {
     show,
     place,
     close,
+    /** The world went off screen or came back. */
+    setHidden(h: boolean): void {
+      if (hidden === h) return;
+      hidden = h;
+      if (!el) return;
+      el.style.display = h ? 'none' : '';
+      if (h) d.setRegion(NOTE_REGION, null);
+      else {
+        const r = el.getBoundingClientRect();
+        d.setRegion(NOTE_REGION, { x: r.left, y: r.top, w: r.width, h: r.height });
+        repaintFrames = REPAINT_FRAMES;
+      }
+    },
     /** The draw needs every frame while the card is being nudged onto the screen. */
     nudging: (): boolean => el !== null && repaintFrames > 0,
     /**

@@ -42,6 +42,8 @@ export interface BusEvents {
   };
   dev: { cmd: 'shards'; n: number };
   quit: undefined;
+  /** Peek or the tray's hide took the world off screen, or brought it back: menus hide with it. */
+  'world-shown': { shown: boolean };
   /** The menu layer closed its last panel: the keyboard goes back to the user's application. */
   'menu-closed': undefined;
 }

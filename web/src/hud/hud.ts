@@ -51,7 +51,7 @@ export interface HudEvents extends Record<string, unknown> {
   shown: undefined;
 }
 
-type HudBusEvent = 'open-menu' | 'toggle-menu' | 'open-radial';
+type HudBusEvent = 'open-menu' | 'toggle-menu' | 'open-radial' | 'world-shown';
 
 export interface HudBus {
   activeChampion: ChampionId;
@@ -360,6 +360,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     // the champions, so their regions are taken from where they now stand.
     for (const u of ctx.units()) ctx.setRegion(u.region, v.units ? rectOf(u.hitEl) : null);
     updatePeekIcon();
+    bus.emit('world-shown', { shown: v.showWorld });
     // While hidden the ribbon measured 0 wide: champions placed by it go back
     // onto their nameplates now that they have their sizes again.
     if (v.showWorld) events.emit('shown', undefined);

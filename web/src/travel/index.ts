@@ -46,6 +46,9 @@ export function startTravel(w: TravelWiring): { travel: Travel<Unit>; note: Adve
     readAway: (id) => readAway(id),
     refit: () => w.win.dispatchEvent(new Event('resize')),
   });
+  w.bus.on((type, detail) => {
+    if (type === 'world-shown') note.setHidden(!(detail as { shown: boolean }).shown);
+  });
   w.units.events.on('removed', () => travel.onRemoved());
   w.units.events.on('landed', (u) => travel.onLanded(u));
   listen('depart', (p) => travel.onDepart(p));

@@ -303,6 +303,36 @@ describe('summoning', () => {
     expect(errors).toEqual([]);
   });
 
+  it('peek and the tray hide take the modal and an open panel off screen and out of the regions, and bring them back', async () => {
+    const fresh = await openWith({ account: undefined });
+    await regionReported(fresh.page, { x: 0, y: 0, w: VIEW.width, h: VIEW.height });
+    const team = await openWith({ save: TEAM });
+    await until(team.page, () => document.querySelectorAll('.hit').length === 2);
+    await team.page.evaluate(() => window.__bridge.fire('ui-open-menu', null));
+    await panelShown(team.page);
+    await regionFollowsPanel(team.page);
+    const shown = (page: Page, sel: string) =>
+      page.evaluate((s) => {
+        const e = document.querySelector(s);
+        return !!e && e.getBoundingClientRect().width > 0;
+      }, sel);
+
+    for (const [event, page, sel, width] of [
+      ['toggle-peek', fresh.page, '.cm-onboard', VIEW.width],
+      ['ui-toggle-avatar', fresh.page, '.cm-onboard', VIEW.width],
+      ['toggle-peek', team.page, '.cm-panel', 340],
+      ['ui-toggle-avatar', team.page, '.cm-panel', 340],
+    ] as const) {
+      await page.evaluate((e) => window.__bridge.fire(e, null), event);
+      await noRegionOfWidth(page, width);
+      expect(await shown(page, sel), `${event} hides ${sel}`).toBe(false);
+      await page.evaluate((e) => window.__bridge.fire(e, null), event);
+      if (sel === '.cm-onboard') await regionReported(page, { x: 0, y: 0, w: VIEW.width, h: VIEW.height });
+      else await regionFollowsPanel(page);
+      expect(await shown(page, sel), `${event} again shows ${sel}`).toBe(true);
+    }
+  });
+
   it('a satellite never onboards', async () => {
     const { page } = await openWith({ role: SATELLITE });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
