@@ -113,8 +113,13 @@ test('a chord captured in Settings becomes the hide hotkey and the old one lets 
   await shot('settings', '.cm-settings');
   await click('.cm-hotkey');
   await waitFor('capturing', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === 'Press a key combo…'`));
+  // Every program's copy is refused with its reason; the field keeps listening.
+  await desk.x('xdotool', ['key', 'ctrl+c']);
+  await waitFor('the refusal', () => app.eval('main', `document.querySelector('.cm-refused')?.textContent.includes('Ctrl+C is Copy') === true`),
+    { timeout: 10000, interval: 100 });
+  assert.equal(await app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim()`), 'Press a key combo…');
   await desk.x('xdotool', ['key', 'ctrl+alt+k']);
-  await waitFor('the new binding', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === '⌘ ⌥ K'`),
+  await waitFor('the new binding', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === 'Ctrl+Alt+K'`),
     { timeout: 10000, interval: 100 });
   const peeks = () => app.seen((l) => l.type === 'event' && l.event === 'toggle-peek').length;
   const before = peeks();
