@@ -146,3 +146,24 @@ test('Quit ends the program with code 0 and the loot it showed is in storage', a
   const stored = await app.eval('main', `JSON.parse(localStorage.getItem('brindlow.account')).currencies.gold`);
   assert.ok(stored >= gold, `banked ${stored} >= shown ${gold}`);
 });
+
+test('a saved hotkey the host refuses at start leaves the default working, shown and saved', async () => {
+  // A save from before the bare-key rule.
+  await app.stop();
+  await seedTeam(desk, {}, { hideHotkey: 'Shift+K' });
+  app = await start();
+  await waitFor('the default on the chip', () => app.eval('main', `document.querySelector('.sb-tip-keys').textContent === 'Ctrl+\`'`),
+    { timeout: 10000, interval: 100 });
+  assert.match(app.stderr, /failed to register global hide hotkey: refused accelerator "Shift\+K"/);
+  assert.equal(await app.eval('main', `JSON.parse(localStorage.getItem('avatarPlayer.v2')).hideHotkey`), 'CommandOrControl+Backquote');
+  const peeks = () => app.seen((l) => l.type === 'event' && l.event === 'toggle-peek').length;
+  const before = peeks();
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await waitFor('peek from the default', () => peeks() > before, { timeout: 10000 });
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await waitFor('and back', () => peeks() > before + 1, { timeout: 10000 });
+  await click('.rib-home');
+  await click('.cm-action[data-action="settings"]');
+  await waitFor('the reason under the field', () => app.eval('main', `document.querySelector('.cm-refused')?.textContent.includes('Using Ctrl+\` instead.') === true`),
+    { timeout: 10000, interval: 100 });
+});
