@@ -449,6 +449,10 @@ describe('settings and the element wheel', () => {
     expect(await page.textContent('.cm-hotkey')).toBe('Ctrl+`');
     await page.click('.cm-hotkey');
     expect(await page.textContent('.cm-hotkey')).toBe('Press a key combo…');
+    // The listening field wears the panel's own ring, not the engine's default one.
+    expect(
+      await page.$eval('.cm-hotkey', (b) => [getComputedStyle(b).outlineStyle, getComputedStyle(b).outlineWidth]),
+    ).toEqual(['solid', '2px']);
     // Each refused press says why under the field and keeps listening.
     const refusals: [string, string][] = [
       ['e', 'E would take that key from every program'], // consumed: no wheel
