@@ -124,7 +124,60 @@ Result<Shortcut> fail(std::string_view text, const std::string& why) {
   return Result<Shortcut>::failure("invalid accelerator \"" + std::string(text) + "\": " + why);
 }
 
+struct CommonChord {
+  uint32_t modifiers;
+  std::string_view code;
+  std::string_view use;
+};
+
+// Exact modifier sets: Ctrl+Alt+C, say, is nobody's copy.
+constexpr uint32_t kCtrl = kModControl;
+constexpr uint32_t kCtrlShift = kModControl | kModShift;
+constexpr std::array<CommonChord, 24> kCommonChords{{
+    {kCtrl, "KeyC", "copy"},
+    {kCtrl, "Insert", "copy"},
+    {kCtrlShift, "KeyC", "copy in terminals"},
+    {kCtrl, "KeyV", "paste"},
+    {kCtrlShift, "KeyV", "paste in terminals"},
+    {kCtrl, "KeyX", "cut"},
+    {kCtrl, "KeyZ", "undo"},
+    {kCtrl, "KeyY", "redo"},
+    {kCtrlShift, "KeyZ", "redo"},
+    {kCtrl, "KeyA", "select all"},
+    {kCtrl, "KeyS", "save"},
+    {kCtrl, "KeyF", "find"},
+    {kCtrl, "KeyN", "new"},
+    {kCtrl, "KeyO", "open"},
+    {kCtrl, "KeyP", "print"},
+    {kCtrl, "KeyW", "close"},
+    {kCtrl, "KeyQ", "quit"},
+    {kCtrl, "Tab", "next tab"},
+    {kCtrlShift, "Tab", "previous tab"},
+    {kCtrl, "PageDown", "next tab"},
+    {kCtrl, "PageUp", "previous tab"},
+    {kModAlt, "Tab", "window switching"},
+    {kModAlt | kModShift, "Tab", "window switching"},
+    {kModAlt, "F4", "close window"},
+}};
+
+bool is_function_key(const std::string& code) {
+  return code.size() >= 2 && code[0] == 'F' && code[1] >= '1' && code[1] <= '9';
+}
+
 }  // namespace
+
+std::optional<std::string> hotkey_refusal(const Shortcut& s) {
+  if ((s.modifiers & (kModControl | kModAlt | kModSuper)) == 0 && !is_function_key(s.code)) {
+    return "it needs Ctrl, Alt or Super (or a function key F1-F24 alone), else it would take the key from "
+           "every program";
+  }
+  for (const CommonChord& c : kCommonChords) {
+    if (c.modifiers == s.modifiers && c.code == s.code) {
+      return "it is " + std::string(c.use) + " in every program";
+    }
+  }
+  return std::nullopt;
+}
 
 Result<Shortcut> parse_accelerator(std::string_view text) {
   if (trim(text).empty()) return fail(text, "it is empty");

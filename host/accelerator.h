@@ -14,6 +14,8 @@
 // plus the aliases ` - = [ ] \ ; ' , . / Return Up Down Left Right Esc.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/platform.h"
@@ -22,5 +24,11 @@ namespace brindlow {
 
 // CommandOrControl means Control here: this host targets Linux and Windows.
 Result<Shortcut> parse_accelerator(std::string_view text);
+
+// Why `s` must not become the global hide hotkey, or none when it may. A grab
+// takes its chord from every program on the desktop, so a typing key (alone or
+// with Shift only) and the chords every program uses (copy, paste, undo, save,
+// close, tab and window switching, ...) are refused.
+std::optional<std::string> hotkey_refusal(const Shortcut& s);
 
 }  // namespace brindlow

@@ -14,49 +14,42 @@ void log_hotkey_failure(const std::string& error) {
   std::cerr << "failed to register global hide hotkey: " << error << '\n';
 }
 
-// A grab takes its key from every program on the desktop: a plain key (or
-// Shift with one) would stop the user typing it anywhere. Function keys are
-// rarely typed, so they may stand alone.
-bool takes_a_typing_key(const Shortcut& s) {
-  const bool function_key = s.code.size() >= 2 && s.code[0] == 'F' && s.code[1] >= '1' && s.code[1] <= '9';
-  return (s.modifiers & (kModControl | kModAlt | kModSuper)) == 0 && !function_key;
-}
-
 }  // namespace
 
 bool register_hide_hotkey(Host& host, std::string_view accelerator) {
   Platform& p = host.platform;
-  std::optional<std::string> previous;
-  host.state.hide_accelerator.update([&](std::optional<std::string>& current) {
-    previous = std::move(current);
-    current.reset();
-  });
-  if (previous) {
-    if (auto old = parse_accelerator(*previous); old.ok()) {
-      (void)run_on_event_loop(p, [&] { return p.unregister_shortcut(*old.value); });
-    }
-  }
-
   auto parsed = parse_accelerator(accelerator);
   if (!parsed.ok()) {
     log_hotkey_failure(parsed.error);
     return false;
   }
-  if (takes_a_typing_key(*parsed.value)) {
-    log_hotkey_failure("refused accelerator \"" + std::string(accelerator) +
-                       "\": it needs Ctrl, Alt or Super (or a function key F1-F24 alone), "
-                       "else it would take the key from every program");
+  if (auto why = hotkey_refusal(*parsed.value)) {
+    log_hotkey_failure("refused accelerator \"" + std::string(accelerator) + "\": " + *why);
     return false;
   }
+  // The whole swap runs on the event loop, so two callers cannot interleave
+  // between reading the old binding and storing the new one.
   Platform* platform = &p;
-  Status registered = run_on_event_loop(p, [&] {
-    return p.register_shortcut(*parsed.value, [platform](ShortcutState s) { on_hide_hotkey(*platform, s); });
+  Status swapped = run_on_event_loop(p, [&]() -> Status {
+    std::optional<Shortcut> old;
+    if (auto text = host.state.hide_accelerator.get()) {
+      if (auto o = parse_accelerator(*text); o.ok()) old = std::move(*o.value);
+    }
+    // The same chord stays as it is: dropping it first would leave a moment
+    // without one, and grabbing it twice fails.
+    if (old != *parsed.value) {
+      Status registered =
+          p.register_shortcut(*parsed.value, [platform](ShortcutState s) { on_hide_hotkey(*platform, s); });
+      if (!registered.ok) return registered;
+      if (old) (void)p.unregister_shortcut(*old);
+    }
+    host.state.hide_accelerator.set(std::string(accelerator));
+    return Status::success();
   });
-  if (!registered.ok) {
-    log_hotkey_failure(registered.error);
+  if (!swapped.ok) {
+    log_hotkey_failure(swapped.error);
     return false;
   }
-  host.state.hide_accelerator.set(std::string(accelerator));
   return true;
 }
 

@@ -10,9 +10,10 @@
 
 namespace brindlow {
 
-// Replaces the hide hotkey with `accelerator`. A binding without Ctrl, Alt or
-// Super is refused unless its key is a function key. On failure no hide
-// hotkey is left registered.
+// Replaces the hide hotkey with `accelerator`: the new chord is registered
+// before the old one is dropped, so a refused, malformed or taken binding
+// leaves the working one in place. Typing keys and the chords every program
+// uses are refused (`hotkey_refusal`). The chord already held is a no-op.
 bool register_hide_hotkey(Host& host, std::string_view accelerator);
 
 void on_hide_hotkey(Platform& platform, ShortcutState state);

@@ -59,5 +59,57 @@ TEST(Accelerator, RejectsWithAReason) {
   }
 }
 
+TEST(Accelerator, RefusesTypingKeysAndEveryProgramsChords) {
+  // Empty reason: the chord may be the hide hotkey.
+  const std::pair<const char*, const char*> cases[] = {
+      {"K", "needs Ctrl, Alt or Super"},
+      {"Space", "needs Ctrl, Alt or Super"},
+      {"Shift+K", "needs Ctrl, Alt or Super"},
+      {"Shift+Digit1", "needs Ctrl, Alt or Super"},
+      {"Ctrl+C", "copy"},
+      {"CommandOrControl+Insert", "copy"},
+      {"Ctrl+Shift+V", "paste"},
+      {"Ctrl+X", "cut"},
+      {"Ctrl+Z", "undo"},
+      {"Ctrl+Shift+Z", "redo"},
+      {"Ctrl+Y", "redo"},
+      {"Ctrl+A", "select all"},
+      {"Ctrl+S", "save"},
+      {"Ctrl+F", "find"},
+      {"Ctrl+N", "new"},
+      {"Ctrl+O", "open"},
+      {"Ctrl+P", "print"},
+      {"Ctrl+W", "close"},
+      {"Ctrl+Q", "quit"},
+      {"Ctrl+Tab", "next tab"},
+      {"Ctrl+Shift+Tab", "previous tab"},
+      {"Ctrl+PageUp", "previous tab"},
+      {"Alt+Tab", "window switching"},
+      {"Alt+Shift+Tab", "window switching"},
+      {"Alt+F4", "close window"},
+      {"CommandOrControl+Backquote", ""},
+      {"F8", ""},
+      {"Shift+F12", ""},
+      {"Alt+Space", ""},
+      {"Super+K", ""},
+      {"Super+C", ""},
+      {"Ctrl+Alt+C", ""},
+      {"Ctrl+Shift+S", ""},
+      {"Alt+F5", ""},
+      {"Ctrl+K", ""},
+  };
+  for (const auto& [text, why] : cases) {
+    auto parsed = parse_accelerator(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    auto refusal = hotkey_refusal(*parsed.value);
+    if (*why == '\0') {
+      EXPECT_EQ(refusal, std::nullopt) << text;
+    } else {
+      ASSERT_TRUE(refusal) << text;
+      EXPECT_NE(refusal->find(why), std::string::npos) << text << " -> " << *refusal;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brindlow

@@ -102,6 +102,31 @@ TEST(RunHost, AHeldDefaultHotkeyIsLoggedAndTheProgramRuns) {
   EXPECT_EQ(r.err, "failed to register global hide hotkey: already grabbed\n");
 }
 
+TEST(RunHost, AStoredBindingRefusedAtStartLeavesTheDefaultWorking) {
+  // The home page pushes its saved binding right after start; one from an
+  // older save ("Shift+K") or one another program holds is refused.
+  const char* const refused[] = {"Shift+K", "Ctrl+J"};
+  for (const char* accel : refused) {
+    FakePlatform fake;
+    fake.set_monitors({mon(0, 0)});
+    fake.refuse_shortcut("KeyJ", "already grabbed");
+    std::string answer;
+    fake.set_script([&](FakePlatform& f) {
+      answer = f.hooks()
+                   .command("main", page_message("set_hide_shortcut",
+                                                 std::string(R"({"accelerator":")") + accel + "\"}"))
+                   .body;
+      f.press_shortcut({kModControl, "Backquote"}, ShortcutState::Pressed);
+      f.hooks().close_requested("main");
+    });
+    Outcome r = run(fake);
+    EXPECT_EQ(answer, "false") << accel;
+    EXPECT_NE(r.err.find("failed to register global hide hotkey: "), std::string::npos) << accel;
+    EXPECT_EQ(fake.registered_shortcuts(), (std::vector<Shortcut>{{kModControl, "Backquote"}})) << accel;
+    EXPECT_EQ(fake.emitted("toggle-peek").size(), 1u) << accel;
+  }
+}
+
 TEST(RunHost, AFailedTrayIsFatal) {
   FakePlatform fake;
   fake.set_monitors({mon(0, 0)});

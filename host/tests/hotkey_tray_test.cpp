@@ -25,48 +25,44 @@ class Hotkey : public HostTest {
   std::string log;
 };
 
-TEST_F(Hotkey, ReplacingAndReRegisteringTheSameText) {
+TEST_F(Hotkey, ANewChordIsTakenBeforeTheOldIsDroppedTheSameChordStays) {
   ASSERT_TRUE(set("CommandOrControl+Backquote"));
   EXPECT_EQ(fake.registered_shortcuts(), std::vector<Shortcut>{kCtrlBackquote});
-  EXPECT_TRUE(set("CommandOrControl+Backquote"));
-  EXPECT_EQ(fake.unregistered_shortcuts(), std::vector<Shortcut>{kCtrlBackquote});
+  // Another spelling of the chord already held: nothing is grabbed or dropped.
+  EXPECT_TRUE(set("Ctrl+`"));
+  EXPECT_TRUE(fake.unregistered_shortcuts().empty());
   EXPECT_EQ(fake.registered_shortcuts(), std::vector<Shortcut>{kCtrlBackquote});
+  EXPECT_EQ(host.state.hide_accelerator.get(), "Ctrl+`");
   EXPECT_TRUE(set("Ctrl+K"));
   EXPECT_EQ(fake.registered_shortcuts(), std::vector<Shortcut>{kCtrlK});
+  EXPECT_EQ(fake.unregistered_shortcuts(), std::vector<Shortcut>{kCtrlBackquote});
   EXPECT_EQ(host.state.hide_accelerator.get(), "Ctrl+K");
   EXPECT_EQ(log, "");
 }
 
-TEST_F(Hotkey, AFailureLeavesNoHotkeyAtAll) {
+TEST_F(Hotkey, ARefusedBindingKeepsTheWorkingOne) {
   fake.refuse_shortcut("KeyJ", "held by another program");
   const std::pair<const char*, const char*> cases[] = {
-      {"", "failed to register global hide hotkey: invalid accelerator \"\": it is empty\n"},
-      {"Ctrl+Nope",
-       "failed to register global hide hotkey: invalid accelerator \"Ctrl+Nope\": unknown key \"Nope\"\n"},
-      {"Ctrl+J", "failed to register global hide hotkey: held by another program\n"},
+      {"", "invalid accelerator \"\": it is empty"},
+      {"Ctrl+Nope", "invalid accelerator \"Ctrl+Nope\": unknown key \"Nope\""},
+      {"Ctrl+J", "held by another program"},
+      // Saves from before the bare-key rule.
+      {"K", "refused accelerator \"K\": it needs Ctrl, Alt or Super"},
+      {"Shift+K", "refused accelerator \"Shift+K\": it needs Ctrl, Alt or Super"},
+      {"Ctrl+C", "refused accelerator \"Ctrl+C\": it is copy in every program"},
   };
+  ASSERT_TRUE(set("CommandOrControl+Backquote"));
   for (const auto& [accel, message] : cases) {
-    ASSERT_TRUE(set("CommandOrControl+Backquote"));
     EXPECT_FALSE(set(accel)) << accel;
-    EXPECT_EQ(log, message);
-    EXPECT_TRUE(fake.registered_shortcuts().empty()) << accel;
-    EXPECT_EQ(host.state.hide_accelerator.get(), std::nullopt);
+    EXPECT_EQ(log.rfind("failed to register global hide hotkey: ", 0), 0u) << log;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
+    EXPECT_EQ(fake.registered_shortcuts(), std::vector<Shortcut>{kCtrlBackquote}) << accel;
+    EXPECT_TRUE(fake.unregistered_shortcuts().empty()) << accel;
+    EXPECT_EQ(host.state.hide_accelerator.get(), "CommandOrControl+Backquote") << accel;
   }
-}
-
-TEST_F(Hotkey, ABindingThatWouldTakeATypingKeyIsRefused) {
-  const std::pair<const char*, bool> cases[] = {
-      {"Space", false}, {"K", false},        {"Shift+K", false},      {"Shift+Backquote", false},
-      {"F8", true},     {"Shift+F12", true}, {"Alt+Space", true},     {"Super+K", true},
-      {"Ctrl+K", true}, {"F24", true},       {"Shift+Digit1", false},
-  };
-  for (const auto& [accel, allowed] : cases) {
-    ASSERT_TRUE(set("CommandOrControl+Backquote"));
-    EXPECT_EQ(set(accel), allowed) << accel;
-    if (allowed) continue;
-    EXPECT_NE(log.find("needs Ctrl, Alt or Super"), std::string::npos) << log;
-    EXPECT_TRUE(fake.registered_shortcuts().empty()) << accel;
-  }
+  // The kept binding still toggles peek.
+  fake.press_shortcut(kCtrlBackquote, ShortcutState::Pressed);
+  EXPECT_EQ(fake.emitted(), (std::vector<E>{{"*", "toggle-peek", "null"}}));
 }
 
 TEST_F(Hotkey, RegistrationFromAnotherThreadRunsOnTheEventLoop) {
@@ -84,11 +80,11 @@ TEST_F(Hotkey, RegistrationFromAnotherThreadRunsOnTheEventLoop) {
   loop_ready.wait();
   // The fake refuses (un)registration off the loop thread, so success proves the hop.
   EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Ctrl+K"})").body, "true");
-  EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Alt+F4"})").body, "true");
+  EXPECT_EQ(call("main", "set_hide_shortcut", R"({"accelerator":"Alt+F5"})").body, "true");
   EXPECT_EQ(fake.unregistered_shortcuts(), std::vector<Shortcut>{kCtrlK});
   done = true;
   loop.join();
-  EXPECT_EQ(fake.registered_shortcuts(), (std::vector<Shortcut>{{kModAlt, "F4"}}));
+  EXPECT_EQ(fake.registered_shortcuts(), (std::vector<Shortcut>{{kModAlt, "F5"}}));
 }
 
 TEST_F(Hotkey, APostTheLoopRefusesOrDropsIsAFailure) {

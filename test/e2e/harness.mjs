@@ -105,14 +105,15 @@ export class Harness {
  * Gives a data folder a team on the rail, written by the program itself: the
  * test build's satellite writes the save (only the home window writes the
  * scene's save, and on its way out it would write its own empty team).
+ * `extra` adds fields of the save, such as a setting.
  */
-export async function seedTeam(desktop, env = {}) {
+export async function seedTeam(desktop, env = {}, extra = {}) {
   const seed = await Harness.start(desktop, { env });
   await seed.send('mute', 'cursor');
   await seed.pageReady('overlay-1');
   await seed.pageReady('main');
   await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
-  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true } });
+  const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true }, ...extra });
   await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
   await seed.send('close', 'overlay-1');
   await seed.exited;

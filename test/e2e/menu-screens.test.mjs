@@ -113,8 +113,13 @@ test('a chord captured in Settings becomes the hide hotkey and the old one lets 
   await shot('settings', '.cm-settings');
   await click('.cm-hotkey');
   await waitFor('capturing', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === 'Press a key combo…'`));
+  // Every program's copy is refused with its reason; the field keeps listening.
+  await desk.x('xdotool', ['key', 'ctrl+c']);
+  await waitFor('the refusal', () => app.eval('main', `document.querySelector('.cm-refused')?.textContent.includes('Ctrl+C is Copy') === true`),
+    { timeout: 10000, interval: 100 });
+  assert.equal(await app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim()`), 'Press a key combo…');
   await desk.x('xdotool', ['key', 'ctrl+alt+k']);
-  await waitFor('the new binding', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === '⌘ ⌥ K'`),
+  await waitFor('the new binding', () => app.eval('main', `document.querySelector('.cm-hotkey').textContent.trim() === 'Ctrl+Alt+K'`),
     { timeout: 10000, interval: 100 });
   const peeks = () => app.seen((l) => l.type === 'event' && l.event === 'toggle-peek').length;
   const before = peeks();
@@ -140,4 +145,25 @@ test('Quit ends the program with code 0 and the loot it showed is in storage', a
   app = await start();
   const stored = await app.eval('main', `JSON.parse(localStorage.getItem('brindlow.account')).currencies.gold`);
   assert.ok(stored >= gold, `banked ${stored} >= shown ${gold}`);
+});
+
+test('a saved hotkey the host refuses at start leaves the default working, shown and saved', async () => {
+  // A save from before the bare-key rule.
+  await app.stop();
+  await seedTeam(desk, {}, { hideHotkey: 'Shift+K' });
+  app = await start();
+  await waitFor('the default on the chip', () => app.eval('main', `document.querySelector('.sb-tip-keys').textContent === 'Ctrl+\`'`),
+    { timeout: 10000, interval: 100 });
+  assert.match(app.stderr, /failed to register global hide hotkey: refused accelerator "Shift\+K"/);
+  assert.equal(await app.eval('main', `JSON.parse(localStorage.getItem('avatarPlayer.v2')).hideHotkey`), 'CommandOrControl+Backquote');
+  const peeks = () => app.seen((l) => l.type === 'event' && l.event === 'toggle-peek').length;
+  const before = peeks();
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await waitFor('peek from the default', () => peeks() > before, { timeout: 10000 });
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await waitFor('and back', () => peeks() > before + 1, { timeout: 10000 });
+  await click('.rib-home');
+  await click('.cm-action[data-action="settings"]');
+  await waitFor('the reason under the field', () => app.eval('main', `document.querySelector('.cm-refused')?.textContent.includes('Using Ctrl+\` instead.') === true`),
+    { timeout: 10000, interval: 100 });
 });

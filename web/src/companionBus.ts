@@ -23,7 +23,8 @@ export interface BusEvents {
   'open-radial': { champion: ChampionId; rect: Rect };
   'set-element': { name: ElementName; color: string; manaCost?: number; champion?: ChampionId };
   setting: { key: SettingKey; value: number | string };
-  'restore-setting': { key: SettingKey; value: number | string };
+  /** `refused`: a hotkey the host would not take; `value` is the binding that holds instead. */
+  'restore-setting': { key: SettingKey; value: number | string; refused?: string };
   'champion-stats': ChampionStat[];
   'champion-mood': { id: ChampionId; mood?: 'sleepy' | 'neutral' };
   'roster-state': { owned: ChampionId[]; active: ChampionId; needsOnboard: boolean };

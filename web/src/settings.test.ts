@@ -1,12 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import {
-  type SceneSettings,
-  applyHideShortcut,
-  applySetting,
-  createSettings,
-  defaultSettings,
-  scheduleRestoreSettings,
-} from './settings';
+import { type SceneSettings, applySetting, createSettings, defaultSettings, scheduleRestoreSettings } from './settings';
 
 function effects() {
   const calls: string[] = [];
@@ -78,57 +71,107 @@ describe('start-up settings report', () => {
   });
 });
 
-describe('applyHideShortcut', () => {
-  it.each<[string, boolean, () => Promise<unknown>, string[], string[]]>([
-    ['home pushes the binding', true, () => Promise.resolve(true), ['Alt+K'], []],
-    ['a satellite pushes nothing', false, () => Promise.resolve(true), [], []],
+function settingsPart(hideHotkey: string, answer: (accel: string) => Promise<unknown>, isHome = true) {
+  const settings = { ...defaultSettings(), hideHotkey };
+  const sent: string[] = [];
+  const events: [string, unknown][] = [];
+  const calls: string[] = [];
+  const part = createSettings({
+    settings,
+    bus: { emit: (type: string, detail: unknown) => void events.push([type, detail]) } as never,
+    isHome,
+    invoke: (_cmd, args) => (sent.push(args.accelerator), answer(args.accelerator)),
+    repinHud: () => {},
+    placeUnplacedOnRibbon: () => {},
+    refreshHotkeyTip: () => void calls.push('tip'),
+    save: () => void calls.push('save'),
+  });
+  const refusals = () => events.filter(([, d]) => (d as { refused?: string }).refused !== undefined);
+  return { settings, sent, events, calls, part, refusals };
+}
+
+describe('the saved hotkey at start', () => {
+  const DEFAULT = 'CommandOrControl+Backquote';
+  const refusing =
+    (...refused: string[]) =>
+    (a: string) =>
+      Promise.resolve(!refused.includes(a));
+  it.each<[string, string, (a: string) => Promise<unknown>, boolean, string[], string, unknown[], string[]]>([
+    ['a taken binding stays', 'Alt+K', refusing(), true, ['Alt+K'], 'Alt+K', [], []],
+    ['a satellite pushes nothing', 'Alt+K', refusing('Alt+K'), false, [], 'Alt+K', [], []],
     [
-      'a failed push only warns',
+      'an old bare key falls back to the default, saved and shown',
+      'Shift+K',
+      refusing('Shift+K'),
       true,
-      () => Promise.reject(new Error('taken')),
-      ['Alt+K'],
-      ['set_hide_shortcut failed'],
+      ['Shift+K', DEFAULT],
+      DEFAULT,
+      [{ key: 'hideHotkey', value: DEFAULT, refused: 'Shift+K' }],
+      ['save', 'tip'],
     ],
-  ])('%s', async (_, isHome, answer, pushed, warned) => {
-    const sent: string[] = [];
-    const warnings: string[] = [];
-    await applyHideShortcut(
-      isHome,
+    [
+      'nothing the host takes: the saved text stays and the menu is told',
+      'Alt+J',
+      refusing('Alt+J', DEFAULT),
+      true,
+      ['Alt+J', DEFAULT],
+      'Alt+J',
+      [{ key: 'hideHotkey', value: 'Alt+J', refused: 'Alt+J' }],
+      [],
+    ],
+    [
+      'a refused default is not offered twice',
+      DEFAULT,
+      refusing(DEFAULT),
+      true,
+      [DEFAULT],
+      DEFAULT,
+      [{ key: 'hideHotkey', value: DEFAULT, refused: DEFAULT }],
+      [],
+    ],
+    // No answer is no refusal: the page cannot tell what the host holds.
+    [
+      'a failed call changes nothing',
       'Alt+K',
-      (_cmd, args) => (sent.push(args.accelerator), answer()),
-      (msg) => void warnings.push(String(msg)),
+      () => Promise.reject(new Error('gone')),
+      true,
+      ['Alt+K'],
+      'Alt+K',
+      [],
+      [],
+    ],
+  ])('%s', async (_, saved, answer, isHome, pushed, held, reported, effects) => {
+    const t = settingsPart(saved, answer, isHome);
+    t.part.start();
+    // The start-up report (five events) has gone out, and every offer has been answered.
+    await vi.waitFor(() =>
+      expect(t.events.filter(([type]) => type === 'restore-setting').length).toBeGreaterThanOrEqual(5),
     );
-    expect(sent).toEqual(pushed);
-    expect(warnings).toEqual(warned);
+    await vi.waitFor(() => expect(t.sent).toEqual(pushed));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(t.settings.hideHotkey).toBe(held);
+    expect(t.refusals().map(([, d]) => d)).toEqual(reported);
+    expect(t.calls).toEqual(effects);
   });
 });
 
 describe('a hotkey the host refuses', () => {
-  it('puts the previous binding back, saves it and tells the menu', async () => {
-    const settings = defaultSettings();
-    const sent: string[] = [];
-    const events: unknown[] = [];
-    let saves = 0;
-    const part = createSettings({
-      settings,
-      bus: { emit: (type: string, detail: unknown) => void events.push([type, detail]) } as never,
-      isHome: true,
-      invoke: (_cmd, args) => (sent.push(args.accelerator), Promise.resolve(args.accelerator !== 'Alt+K')),
-      repinHud: () => {},
-      placeUnplacedOnRibbon: () => {},
-      refreshHotkeyTip: () => {},
-      save: () => void saves++,
-    });
-    part.onSetting({ key: 'hideHotkey', value: 'Alt+K' });
-    await vi.waitFor(() => expect(events).toHaveLength(1));
-    expect(sent).toEqual(['Alt+K', 'CommandOrControl+Backquote']);
-    expect(settings.hideHotkey).toBe('CommandOrControl+Backquote');
-    expect(saves).toBe(2);
-    expect(events).toEqual([['restore-setting', { key: 'hideHotkey', value: 'CommandOrControl+Backquote' }]]);
+  it('puts back the binding the host kept, saves it and tells the menu why', async () => {
+    const t = settingsPart('CommandOrControl+Backquote', (a) => Promise.resolve(a !== 'Alt+K'));
+    t.part.onSetting({ key: 'hideHotkey', value: 'Alt+K' });
+    await vi.waitFor(() => expect(t.refusals()).toHaveLength(1));
+    // The host never dropped the old one: nothing is offered again.
+    expect(t.sent).toEqual(['Alt+K']);
+    expect(t.settings.hideHotkey).toBe('CommandOrControl+Backquote');
+    expect(t.calls).toEqual(['tip', 'save', 'save', 'tip']);
+    expect(t.refusals()).toEqual([
+      ['restore-setting', { key: 'hideHotkey', value: 'CommandOrControl+Backquote', refused: 'Alt+K' }],
+    ]);
     // An accepted one stays.
-    part.onSetting({ key: 'hideHotkey', value: 'Control+Alt+J' });
-    await vi.waitFor(() => expect(sent).toHaveLength(3));
-    expect(settings.hideHotkey).toBe('Control+Alt+J');
-    expect(events).toHaveLength(1);
+    t.part.onSetting({ key: 'hideHotkey', value: 'Control+Alt+J' });
+    await vi.waitFor(() => expect(t.sent).toHaveLength(2));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(t.settings.hideHotkey).toBe('Control+Alt+J');
+    expect(t.refusals()).toHaveLength(1);
   });
 });

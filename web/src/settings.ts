@@ -145,24 +145,6 @@ export function scheduleRestoreSettings(
   }, 0);
 }
 
-/**
- * Pushes the hide hotkey to the host (home window only). A refusal or a failed
- * call is only logged; the scene keeps the text either way.
- */
-export async function applyHideShortcut(
-  isHome: boolean,
-  hideHotkey: string,
-  invoke: (cmd: 'set_hide_shortcut', args: { accelerator: string }) => Promise<unknown>,
-  warn: (...args: unknown[]) => void = console.warn,
-): Promise<void> {
-  if (!isHome) return;
-  try {
-    await invoke('set_hide_shortcut', { accelerator: hideHotkey });
-  } catch (e) {
-    warn('set_hide_shortcut failed', e);
-  }
-}
-
 export interface SettingsDeps {
   settings: SceneSettings;
   bus: Pick<CompanionBus, 'emit'>;
@@ -186,29 +168,56 @@ export interface SettingsPart {
 
 /** The settings part: the menu's changes reach units, HUD, host and save. */
 export function createSettings(d: SettingsDeps): SettingsPart {
-  const push = (): void => void applyHideShortcut(d.isHome, d.settings.hideHotkey, d.invoke);
+  /** True when the host took `accel`; a failed call is no answer (null), a refusal is false. */
+  async function offer(accel: string): Promise<boolean | null> {
+    try {
+      return (await d.invoke('set_hide_shortcut', { accelerator: accel })) !== false;
+    } catch (e) {
+      console.warn('set_hide_shortcut failed', e);
+      return null;
+    }
+  }
+
+  /** `held` replaces the refused binding in the scene, the save, the tip and the menu. */
+  function settle(refused: string, held: string): void {
+    console.warn('set_hide_shortcut refused', refused);
+    if (held !== d.settings.hideHotkey) {
+      d.settings.hideHotkey = held;
+      d.save();
+      d.refreshHotkeyTip();
+    }
+    d.bus.emit('restore-setting', { key: 'hideHotkey', value: held, refused });
+  }
 
   /**
-   * A new binding the host refuses leaves it with none: the previous one is
-   * registered and saved again, and the menu is told it still holds.
+   * The saved binding at start. The host registered the default before the
+   * page loaded and keeps it when it refuses the saved one (an old save's
+   * bare key, a chord another program took), so the default is what works:
+   * it becomes the setting, once, and the menu says why.
    */
+  async function startPush(): Promise<void> {
+    if (!d.isHome) return;
+    const saved = d.settings.hideHotkey;
+    if ((await offer(saved)) !== false || d.settings.hideHotkey !== saved) return;
+    if (saved === DEFAULT_HIDE_HOTKEY) {
+      settle(saved, saved);
+      return;
+    }
+    const fallback = await offer(DEFAULT_HIDE_HOTKEY);
+    // A change made meanwhile wins.
+    if (d.settings.hideHotkey !== saved) return;
+    // Nothing the host takes: the saved text stays and the menu says none is active.
+    settle(saved, fallback === false ? saved : DEFAULT_HIDE_HOTKEY);
+  }
+
+  /** A new binding the host refuses: the one it kept is put back, saved and reported. */
   async function rebind(previous: string): Promise<void> {
     if (!d.isHome) return;
     const wanted = d.settings.hideHotkey;
-    let ok: unknown;
-    try {
-      ok = await d.invoke('set_hide_shortcut', { accelerator: wanted });
-    } catch (e) {
-      console.warn('set_hide_shortcut failed', e);
-      ok = false;
-    }
+    const ok = await offer(wanted);
     // A later change has taken over meanwhile.
     if (ok !== false || d.settings.hideHotkey !== wanted || previous === wanted) return;
-    d.settings.hideHotkey = previous;
-    d.save();
-    d.refreshHotkeyTip();
-    push();
-    d.bus.emit('restore-setting', { key: 'hideHotkey', value: previous });
+    settle(wanted, previous);
   }
 
   return {
@@ -224,7 +233,7 @@ export function createSettings(d: SettingsDeps): SettingsPart {
       });
     },
     start() {
-      push();
+      void startPush();
       scheduleRestoreSettings(d.settings, (type, detail) => d.bus.emit(type, detail));
     },
   };

@@ -21,20 +21,33 @@ describe('fmtDuration', () => {
 
 describe('hotkeyPretty', () => {
   it.each([
-    ['CommandOrControl+Backquote', '\u2318 `'],
-    ['Control+Shift+F5', '\u2303 \u21e7 F5'],
-    ['Alt+Minus', '\u2325 \u2212'],
-    ['Option+Equal', '\u2325 ='],
-    ['Ctrl+Space', '\u2303 \u2423'],
-    ['Super+ArrowLeft', '\u2318 \u2190'],
-    ['Cmd+Meta+ArrowUp+ArrowDown+ArrowRight', '\u2318 \u2318 \u2191 \u2193 \u2192'],
-    ['Shift+K', '\u21e7 K'],
+    ['CommandOrControl+Backquote', 'Ctrl+`'],
+    ['Control+Shift+F5', 'Ctrl+Shift+F5'],
+    // The system key never reads as Ctrl.
+    ['Super+K', 'Super+K'],
+    ['Meta+Cmd+ArrowUp+ArrowDown+ArrowRight', 'Super+Super+\u2191+\u2193+\u2192'],
+    ['Alt+Minus', 'Alt+\u2212'],
+    ['Option+Equal', 'Alt+='],
+    ['Ctrl+Space', 'Ctrl+Space'],
+    ['Shift+K', 'Shift+K'],
     // Lookups are by own token only, never through the object's prototype.
-    ['Alt+constructor', '\u2325 constructor'],
+    ['Alt+constructor', 'Alt+constructor'],
     ['', '\u2014'],
     [undefined, '\u2014'],
     [42, '\u2014'],
   ])('%s reads %s', (accel, text) => {
-    expect(hotkeyPretty(accel)).toBe(text);
+    expect(hotkeyPretty(accel, 'words')).toBe(text);
+  });
+
+  it.each([
+    ['CommandOrControl+Backquote', '\u2318 `'],
+    ['Control+Shift+F5', '\u2303 \u21e7 F5'],
+    ['Super+ArrowLeft', '\u2318 \u2190'],
+  ])('on macOS %s reads %s', (accel, text) => {
+    expect(hotkeyPretty(accel, 'mac')).toBe(text);
+  });
+
+  it('names the keys in words off macOS', () => {
+    expect(hotkeyPretty('Super+K')).toBe('Super+K');
   });
 });

@@ -293,8 +293,8 @@ describe('status bar', () => {
     expect(bar.querySelector('.sb-eye-shape')!.getAttribute('d')).toBe(
       'M2.5 12C5 7.2 8.4 5 12 5s7 2.2 9.5 7c-2.5 4.8-5.9 7-9.5 7s-7-2.2-9.5-7z',
     );
-    expect(bar.querySelector('.sb-tip > .sb-tip-row')!.textContent).toBe('Hide / show \u00b7 \u2318 `');
-    expect(bar.querySelector('.sb-tip-row > kbd.sb-tip-keys')!.textContent).toBe('\u2318 `');
+    expect(bar.querySelector('.sb-tip > .sb-tip-row')!.textContent).toBe('Hide / show \u00b7 Ctrl+`');
+    expect(bar.querySelector('.sb-tip-row > kbd.sb-tip-keys')!.textContent).toBe('Ctrl+`');
     expect(bar.querySelector('.sb-tip > .sb-tip-sub')!.textContent).toBe('works in any app \u00b7 rebind in Settings');
     expect(bar.querySelector('.sb-brand')!.textContent).toBe('Brindlow');
     expect(bar.querySelector('.sb-offline > i.sb-dot')).not.toBeNull();
@@ -303,7 +303,7 @@ describe('status bar', () => {
 
     settings.hideHotkey = 'Control+Shift+F5';
     hud.updateHotkeyTip();
-    expect(bar.querySelector('.sb-tip-keys')!.textContent).toBe('\u2303 \u21e7 F5');
+    expect(bar.querySelector('.sb-tip-keys')!.textContent).toBe('Ctrl+Shift+F5');
   });
 
   it('counts the run time every second and writes the record, also on unload', () => {

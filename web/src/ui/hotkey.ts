@@ -45,6 +45,7 @@ export function codeToAccel(code: string): string | null {
 }
 
 const MODIFIER_CODES = /^(Shift|Control|Alt|Meta|OS)(Left|Right)?$/;
+const F_KEY = /^F[0-9]{1,2}$/;
 
 export interface KeyPress {
   code: string;
@@ -54,37 +55,141 @@ export interface KeyPress {
   shiftKey: boolean;
 }
 
-/** What one key press does to a running capture: cancel it, keep waiting, or end it with a chord. */
-export function chordOf(e: KeyPress): 'cancel' | 'wait' | string {
-  if (e.code === 'Escape') return 'cancel';
-  if (MODIFIER_CODES.test(e.code)) return 'wait';
+/** What one key press does to a running capture. */
+export type CaptureStep =
+  | { kind: 'cancel' }
+  | { kind: 'wait' }
+  /** The press can't make a hotkey; the capture keeps listening and says why. */
+  | { kind: 'refuse'; reason: string }
+  | { kind: 'chord'; accel: string };
+
+interface Chord {
+  ctrl: boolean;
+  superKey: boolean;
+  alt: boolean;
+  shift: boolean;
+  key: string;
+}
+
+const CTRL_TOKENS = new Set(['CommandOrControl', 'CmdOrCtrl', 'CommandOrCtrl', 'CmdOrControl', 'Control', 'Ctrl']);
+const SUPER_TOKENS = new Set(['Super', 'Meta', 'Command', 'Cmd']);
+
+/** An accelerator text as modifiers and its one key; null when it has none or several. */
+function chordFromText(accel: string): Chord | null {
+  const c: Chord = { ctrl: false, superKey: false, alt: false, shift: false, key: '' };
+  for (const t of accel.split('+').map((x) => x.trim())) {
+    if (CTRL_TOKENS.has(t)) c.ctrl = true;
+    else if (SUPER_TOKENS.has(t)) c.superKey = true;
+    else if (t === 'Alt' || t === 'Option') c.alt = true;
+    else if (t === 'Shift') c.shift = true;
+    else if (c.key !== '' || t === '') return null;
+    else c.key = /^Key[A-Z]$/.test(t) ? t.slice(3) : /^Digit[0-9]$/.test(t) ? t.slice(5) : t;
+  }
+  return c.key === '' ? null : c;
+}
+
+// The chords every program answers to: a global grab would take them from all
+// of them. Keyed by modifiers ("C" Ctrl, "CS" Ctrl+Shift, "A" Alt, "AS"
+// Alt+Shift) and key; the host refuses the same list.
+const COMMON_CHORDS: Readonly<Record<string, string>> = {
+  'C+C': 'Copy',
+  'C+Insert': 'Copy',
+  'CS+C': 'Copy in terminals',
+  'C+V': 'Paste',
+  'CS+V': 'Paste in terminals',
+  'C+X': 'Cut',
+  'C+Z': 'Undo',
+  'C+Y': 'Redo',
+  'CS+Z': 'Redo',
+  'C+A': 'Select all',
+  'C+S': 'Save',
+  'C+F': 'Find',
+  'C+N': 'New',
+  'C+O': 'Open',
+  'C+P': 'Print',
+  'C+W': 'Close',
+  'C+Q': 'Quit',
+  'C+Tab': 'Next tab',
+  'CS+Tab': 'Previous tab',
+  'C+PageDown': 'Next tab',
+  'C+PageUp': 'Previous tab',
+  'A+Tab': 'Window switching',
+  'AS+Tab': 'Window switching',
+  'A+F4': 'Close window',
+};
+
+function commonUse(c: Chord): string | undefined {
+  if (c.superKey) return undefined;
+  const mods = `${c.ctrl ? 'C' : ''}${c.alt ? 'A' : ''}${c.shift ? 'S' : ''}`;
+  const k = `${mods}+${c.key}`;
+  return Object.hasOwn(COMMON_CHORDS, k) ? COMMON_CHORDS[k] : undefined;
+}
+
+/**
+ * Why `accel` can't be the global hide hotkey, in words for the user, or null
+ * when it can (the host may still find it taken by another program).
+ */
+export function hotkeyRefusal(accel: string): string | null {
+  const c = chordFromText(accel);
+  if (!c) return `${accel} is not a key combination.`;
+  const label = hotkeyLabel(accel);
+  if (!(c.ctrl || c.superKey || c.alt) && !F_KEY.test(c.key)) {
+    return `${label} would take that key from every program: hold Ctrl, Alt or Super with it, or use an F-key.`;
+  }
+  const use = commonUse(c);
+  return use ? `${label} is ${use} in every program: pick another combination.` : null;
+}
+
+/**
+ * What the Settings screen says when the host would not take `refused`;
+ * `held` is the binding that holds instead (the same text when none does).
+ */
+export function refusalNotice(refused: string, held: string): string {
+  const why = hotkeyRefusal(refused) ?? `${hotkeyLabel(refused)} is taken by another program.`;
+  return refused === held ? `${why} No hide hotkey is active.` : `${why} Using ${hotkeyLabel(held)} instead.`;
+}
+
+/** What one key press does to a running capture: cancel it, keep waiting, refuse it, or end it with a chord. */
+export function chordOf(e: KeyPress): CaptureStep {
+  if (e.code === 'Escape') return { kind: 'cancel' };
+  if (MODIFIER_CODES.test(e.code)) return { kind: 'wait' };
   const key = codeToAccel(e.code);
-  if (!key) return 'wait';
+  if (!key) return { kind: 'refuse', reason: `That key can't be part of a hotkey: use a letter, a digit or an F-key.` };
   const mods: string[] = [];
   if (e.ctrlKey) mods.push('CommandOrControl');
   // The system key is its own modifier: written as Ctrl it would bind another chord.
   if (e.metaKey) mods.push('Super');
   if (e.altKey) mods.push('Alt');
   if (e.shiftKey) mods.push('Shift');
-  // Shift alone is no modifier for a global grab: Shift+K would take capital K from every app.
-  if (!(e.ctrlKey || e.metaKey || e.altKey) && !/^F[0-9]{1,2}$/.test(key)) return 'wait';
-  return [...mods, key].join('+');
+  const accel = [...mods, key].join('+');
+  const reason = hotkeyRefusal(accel);
+  return reason ? { kind: 'refuse', reason } : { kind: 'chord', accel };
 }
 
 /**
  * A capture of one chord: while it runs every key press is consumed ahead of
- * the page's other handlers. Ends on a valid chord (`onChord`) or Escape.
+ * the page's other handlers. Ends on a valid chord (`onChord`), Escape or
+ * `stop`; a refused press keeps it listening and is reported (`onRefuse`).
  */
-export function createHotkeyCapture(target: EventTarget, onChord: (accel: string) => void, onEnd: () => void) {
+export function createHotkeyCapture(
+  target: EventTarget,
+  onChord: (accel: string) => void,
+  onEnd: () => void,
+  onRefuse: (reason: string) => void = () => {},
+) {
   let running = false;
   const onKey = (ev: Event): void => {
     const e = ev as KeyboardEvent;
     e.preventDefault();
     e.stopImmediatePropagation();
     const r = chordOf(e);
-    if (r === 'wait') return;
+    if (r.kind === 'wait') return;
+    if (r.kind === 'refuse') {
+      onRefuse(r.reason);
+      return;
+    }
     stop();
-    if (r !== 'cancel') onChord(r);
+    if (r.kind === 'chord') onChord(r.accel);
   };
   function stop(): void {
     if (!running) return;

@@ -30,6 +30,8 @@ export interface StandInOptions {
   role: unknown;
   /** get_window_config answers only when the test calls `__bridge.answerConfig()`. */
   holdConfig?: boolean;
+  /** Hotkeys set_hide_shortcut refuses (answers false), as a host whose grab failed. */
+  refuseHotkeys?: string[];
 }
 
 declare global {
@@ -60,6 +62,9 @@ function standIn(opts: StandInOptions): void {
         const reply = () =>
           opts.role === 'reject' ? Promise.reject(new Error('no such window')) : Promise.resolve(opts.role);
         return opts.holdConfig ? held.then(reply) : reply();
+      }
+      if (command === 'set_hide_shortcut' && opts.refuseHotkeys) {
+        return Promise.resolve(!opts.refuseHotkeys.includes((args as { accelerator: string }).accelerator));
       }
       return Promise.resolve(null);
     },

@@ -41,12 +41,14 @@ afterAll(async () => {
 
 const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
 
-async function openWith(opts: { save?: object; account?: object; role?: object } = {}): Promise<Opened> {
+async function openWith(
+  opts: { save?: object; account?: object; role?: object; refuseHotkeys?: string[] } = {},
+): Promise<Opened> {
   const storage: Record<string, string> = {};
   if (opts.save) storage['avatarPlayer.v2'] = JSON.stringify(opts.save);
   if (opts.account) storage['brindlow.account'] = JSON.stringify(opts.account);
   const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
-    standIn: { role: opts.role ?? HOME },
+    standIn: { role: opts.role ?? HOME, ...(opts.refuseHotkeys ? { refuseHotkeys: opts.refuseHotkeys } : {}) },
     viewport: VIEW,
     storage,
   });
@@ -474,20 +476,35 @@ describe('settings and the element wheel', () => {
     await page.click('text=Left');
     expect((await busEvents(page, 'setting')).at(-1)).toEqual({ key: 'ribbonSide', value: 'left' });
 
-    expect(await page.textContent('.cm-hotkey')).toBe('⌘ `');
+    expect(await page.textContent('.cm-hotkey')).toBe('Ctrl+`');
     await page.click('.cm-hotkey');
     expect(await page.textContent('.cm-hotkey')).toBe('Press a key combo…');
-    await page.keyboard.press('e'); // consumed: no wheel
-    await page.keyboard.press('k'); // no modifier: keeps waiting
-    await page.keyboard.press('Control+Numpad5');
+    // The listening field wears the panel's own ring, not the engine's default one.
+    expect(
+      await page.$eval('.cm-hotkey', (b) => [getComputedStyle(b).outlineStyle, getComputedStyle(b).outlineWidth]),
+    ).toEqual(['solid', '2px']);
+    // Each refused press says why under the field and keeps listening.
+    const refusals: [string, string][] = [
+      ['e', 'E would take that key from every program'], // consumed: no wheel
+      ['Control+Numpad5', "can't be part of a hotkey"],
+      ['Control+KeyC', 'Ctrl+C is Copy in every program'],
+      ['Alt+F4', 'Alt+F4 is Close window in every program'],
+    ];
+    for (const [keys, why] of refusals) {
+      await page.keyboard.press(keys);
+      expect(await page.textContent('.cm-refused')).toContain(why);
+      expect(await page.textContent('.cm-hotkey')).toBe('Press a key combo…');
+    }
+    expect(await busEvents(page, 'setting')).not.toContainEqual(expect.objectContaining({ key: 'hideHotkey' }));
     await page.keyboard.press('Control+Alt+KeyK');
-    expect(await page.textContent('.cm-hotkey')).toBe('⌘ ⌥ K');
+    expect(await page.textContent('.cm-hotkey')).toBe('Ctrl+Alt+K');
+    expect(await page.$('.cm-refused')).toBeNull();
     expect((await busEvents(page, 'setting')).at(-1)).toEqual({ key: 'hideHotkey', value: 'CommandOrControl+Alt+K' });
     expect(await busEvents(page, 'open-radial')).toEqual([]);
     // Escape cancels and keeps the binding.
     await page.click('.cm-hotkey');
     await page.keyboard.press('Escape');
-    expect(await page.textContent('.cm-hotkey')).toBe('⌘ ⌥ K');
+    expect(await page.textContent('.cm-hotkey')).toBe('Ctrl+Alt+K');
 
     await page.evaluate(() => void (window.close = () => void window.__bus.emit('closed-asked')));
     await page.click('.cm-quit');
@@ -541,6 +558,85 @@ describe('settings and the element wheel', () => {
     await page.keyboard.press('Escape');
     await until(page, () => !document.querySelector('.er-wheel'));
     expect(await page.$('.cm-panel')).not.toBeNull();
+    expect(errors).toEqual([]);
+  });
+
+  /** Opens Settings from the tray and starts a capture; the bus log starts empty. */
+  async function capturing(page: Page): Promise<void> {
+    await page.evaluate(() => window.__bridge.fire('ui-settings', null));
+    await until(page, () => !!document.querySelector('.cm-settings'));
+    await page.click('.cm-hotkey');
+    expect(await page.textContent('.cm-hotkey')).toBe('Press a key combo…');
+    await page.evaluate(() => void (window.__bus.events.length = 0));
+  }
+
+  it('every way off the listening field ends the capture: the next chord binds nothing', async () => {
+    const { page, errors } = await openWith({ save: TEAM });
+    const [, wizard] = await hitBoxes(page);
+    const ways: [string, () => Promise<unknown>][] = [
+      [
+        'a right-click on a champion',
+        () => page.mouse.click(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2, { button: 'right' }),
+      ],
+      ['a click on a nameplate', () => page.click('.rib-cell[data-id="wizard"] .rib-name')],
+      ['the tray opens the menu again', () => page.evaluate(() => window.__bridge.fire('ui-open-menu', null))],
+      ['Back', () => page.click('.cm-back')],
+      ['the ✕', () => page.click('.cm-close')],
+      ['the window loses the focus', () => page.evaluate(() => window.dispatchEvent(new Event('blur')))],
+    ];
+    for (const [way, leave] of ways) {
+      await capturing(page);
+      await leave();
+      await page.keyboard.press('Control+Alt+KeyJ');
+      expect(await busEvents(page, 'setting'), way).toEqual([]);
+      const field = await page.$('.cm-hotkey');
+      if (field) expect(await field.textContent(), way).not.toBe('Press a key combo…');
+      if (await page.$('.cm-panel')) await page.click('.cm-close');
+    }
+    expect(errors).toEqual([]);
+  });
+
+  it('a saved binding the host refuses at start falls back to the default, says so once, and sticks', async () => {
+    const { page, errors } = await openWith({ save: { ...TEAM, hideHotkey: 'Shift+K' }, refuseHotkeys: ['Shift+K'] });
+    const pushed = () =>
+      page.evaluate(() =>
+        window.__bridge.calls
+          .filter((c) => c.command === 'set_hide_shortcut')
+          .map((c) => (c.args as { accelerator: string }).accelerator),
+      );
+    await until(page, () => document.querySelector('.sb-tip-keys')?.textContent === 'Ctrl+`');
+    expect(await pushed()).toEqual(['Shift+K', 'CommandOrControl+Backquote']);
+    await page.evaluate(() => window.__bridge.fire('ui-settings', null));
+    await until(page, () => !!document.querySelector('.cm-settings'));
+    expect(await page.textContent('.cm-hotkey')).toBe('Ctrl+`');
+    expect(await page.textContent('.cm-refused')).toBe(
+      'Shift+K would take that key from every program: hold Ctrl, Alt or Super with it, or use an F-key. Using Ctrl+` instead.',
+    );
+    // Said once: gone when Settings is seen again.
+    await page.click('.cm-back');
+    await page.click('text=Settings');
+    await until(page, () => !!document.querySelector('.cm-settings'));
+    expect(await page.$('.cm-refused')).toBeNull();
+    // The fallback is saved, so the next start pushes it alone.
+    expect(
+      await page.evaluate(
+        () => (JSON.parse(localStorage.getItem('avatarPlayer.v2') ?? '{}') as { hideHotkey?: string }).hideHotkey,
+      ),
+    ).toBe('CommandOrControl+Backquote');
+    await page.reload();
+    await until(page, () => window.__bus?.events.some((e) => e.type === 'roster-state'));
+    expect(await pushed()).toEqual(['CommandOrControl+Backquote']);
+    expect(errors).toEqual([]);
+  });
+
+  it('a captured chord the host refuses keeps the binding that works and says why', async () => {
+    const { page, errors } = await openWith({ save: TEAM, refuseHotkeys: ['CommandOrControl+Alt+J'] });
+    await capturing(page);
+    await page.keyboard.press('Control+Alt+KeyJ');
+    await until(page, () => !!document.querySelector('.cm-refused'));
+    expect(await page.textContent('.cm-refused')).toBe('Ctrl+Alt+J is taken by another program. Using Ctrl+` instead.');
+    expect(await page.textContent('.cm-hotkey')).toBe('Ctrl+`');
+    expect(await page.textContent('.sb-tip-keys')).toBe('Ctrl+`');
     expect(errors).toEqual([]);
   });
 });
