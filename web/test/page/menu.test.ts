@@ -474,8 +474,12 @@ describe('settings and the element wheel', () => {
     await page.evaluate((r) => window.__bus.emit('open-radial', { champion: 'wizard', rect: r }), wizard!);
     await until(page, () => !!document.querySelector('.er-wheel'));
     expect(await page.getAttribute('.er-hub', 'data-tip')).toBe('Attuned: Arcane — click to close');
-    const cx = wizard!.x + wizard!.w / 2;
-    const cy = wizard!.y + wizard!.h / 2;
+    // Centred on the champion unless that would cross the window's edge or the HUD.
+    const { cx, cy } = await page.$eval('.er-wheel', (e) => {
+      const r = e.getBoundingClientRect();
+      return { cx: r.left, cy: r.top };
+    });
+    expect(Math.abs(cx - (wizard!.x + wizard!.w / 2))).toBeLessThan(120);
     await regionReported(page, { x: cx - 110, y: cy - 110, w: 220, h: 220 });
     await page.click('[data-element="Storm"]');
     expect((await busEvents(page, 'set-element')).at(-1)).toEqual({
