@@ -126,7 +126,7 @@ async function tab(page: Page, shift = false): Promise<Stop> {
     const r = e.getBoundingClientRect();
     let scrolled = 0;
     for (let p = e.parentElement; p; p = p.parentElement) scrolled += p.scrollTop;
-    const body = e.closest('.cm-screen-body, .cm-board') ?? e.closest('.cm-panel');
+    const body = e.closest('.cm-screen > :not(.cm-screen-head), .cm-board') ?? e.closest('.cm-panel');
     const v = body?.getBoundingClientRect();
     const cs = getComputedStyle(e);
     return {
@@ -195,7 +195,7 @@ describe('the panel fits short windows', () => {
       // Quit is at the end of the scrolling body: the keyboard brings it into view, and it works.
       await page.focus('.cm-quit');
       const quit = (await box(page, '.cm-quit'))!;
-      expect(inside(quit, (await box(page, '.cm-screen-body'))!, 4)).toBe(true);
+      expect(inside(quit, (await box(page, '.cm-settings'))!, 4)).toBe(true);
       expect(inside((await box(page, '.cm-brandhead'))!, win)).toBe(true);
       await page.screenshot({ path: resolve(OUT, `settings-${view.width}x${view.height}-quit.png`) });
 
