@@ -88,11 +88,17 @@ test('a mouse-wheel turn over a champion opens the wheel with a 220 px region', 
   const report = await app.expectLine('the wheel region', (l) => l.type === 'command' && l.label === 'main' &&
     l.command === 'update_hit_regions' && l.args.regions.some((r) => r.w === 220 && r.h === 220), { from, timeout: 10000 });
   const r = report.args.regions.find((x) => x.w === 220);
-  // Centred on the champion as it stood at the turn: grown under the pointer by now.
+  // Centred on the drawn wheel, which sits on the champion as it stood at the turn (grown under the
+  // pointer by now), lifted only as far as it takes to stay inside the window and clear of the HUD.
   const hovered = await box('.hit', 1);
   const centre = { x: r.x + 110, y: r.y + 110 };
-  assert.ok(Math.abs(centre.x - hovered.x - hovered.w / 2) < 1, `centred on the champion: ${JSON.stringify({ r, hovered })}`);
-  assert.ok(centre.y > hovered.y && centre.y < hovered.y + hovered.h, `centred on the champion: ${JSON.stringify({ r, hovered })}`);
+  const [wheel, view] = await app.eval('main', `[document.querySelector('.er-wheel').getBoundingClientRect(), [innerWidth, innerHeight]]
+    .map((v) => (Array.isArray(v) ? { w: v[0], h: v[1] } : { x: v.x, y: v.y }))`);
+  const where = JSON.stringify({ r, hovered, wheel, view });
+  assert.ok(Math.abs(centre.x - wheel.x) < 1 && Math.abs(centre.y - wheel.y) < 1, `the region is the wheel's: ${where}`);
+  assert.ok(r.x >= 0 && r.y >= 0 && r.x + 220 <= view.w && r.y + 220 <= view.h, `inside the window: ${where}`);
+  assert.ok(Math.abs(centre.x - hovered.x - hovered.w / 2) < 110, `over the champion: ${where}`);
+  assert.ok(centre.y <= hovered.y + hovered.h, `over the champion: ${where}`);
   await shot('wheel', '.er-hub');
   await click('.er-hub');
   await waitFor('closed', async () => !(await app.eval('main', `!!document.querySelector('.er-wheel')`)));

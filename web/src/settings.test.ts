@@ -16,13 +16,13 @@ function effects() {
 describe('applySetting', () => {
   it.each<[string, string, unknown, Partial<SceneSettings>, string[]]>([
     ['idle size in percent', 'idleSize', 40, { idleH: 0.4 }, ['save']],
-    ['idle size clamped low', 'idleSize', 1, { idleH: 0.08 }, ['save']],
-    ['idle size clamped high', 'idleSize', 95, { idleH: 0.8 }, ['save']],
+    ['idle size clamped low', 'idleSize', 1, { idleH: 0.1 }, ['save']],
+    ['idle size clamped high', 'idleSize', 95, { idleH: 0.7 }, ['save']],
     ['idle size from a slider text', 'idleSize', '33', { idleH: 0.33 }, ['save']],
-    ['hover size clamped low', 'hoverSize', 0, { hoverH: 0.1 }, ['save']],
+    ['hover size clamped low', 'hoverSize', 0, { hoverH: 0.2 }, ['save']],
     ['hover size clamped high', 'hoverSize', 250, { hoverH: 1 }, ['save']],
     ['ribbon size re-pins and re-places', 'ribbonSize', 120, { ribScale: 1.2 }, ['repin', 'place', 'save']],
-    ['ribbon size clamped', 'ribbonSize', 10, { ribScale: 0.45 }, ['repin', 'place', 'save']],
+    ['ribbon size clamped', 'ribbonSize', 10, { ribScale: 0.8 }, ['repin', 'place', 'save']],
     ['ribbon side left', 'ribbonSide', 'left', { ribbonSide: 'left' }, ['repin', 'place', 'save']],
     ['any other side is right', 'ribbonSide', 'top', { ribbonSide: 'right' }, ['repin', 'place', 'save']],
     ['a hotkey is pushed and shown', 'hideHotkey', 'Alt+K', { hideHotkey: 'Alt+K' }, ['push', 'tip', 'save']],

@@ -17,14 +17,18 @@ export interface SceneSettings {
   hideHotkey: string;
 }
 
+// The clamps are the Settings sliders' ranges: a value the slider cannot show
+// would put its thumb at an end while the label reads another figure, and the
+// first touch would jump. Older saves outside them are clamped on load.
 export const IDLE_H_DEFAULT = 0.28;
-export const IDLE_H_MIN = 0.08;
-export const IDLE_H_MAX = 0.8;
+export const IDLE_H_MIN = 0.1;
+export const IDLE_H_MAX = 0.7;
 export const HOVER_H_DEFAULT = 0.56;
-export const HOVER_H_MIN = 0.1;
+export const HOVER_H_MIN = 0.2;
 export const HOVER_H_MAX = 1.0;
 export const RIB_SCALE_DEFAULT = 1;
-export const RIB_SCALE_MIN = 0.45;
+/** Below this the ribbon's smallest text (11 px at 100 %) falls under 9 px. */
+export const RIB_SCALE_MIN = 0.8;
 export const RIB_SCALE_MAX = 1.6;
 
 export function clamp(v: number, lo: number, hi: number): number {

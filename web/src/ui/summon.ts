@@ -92,6 +92,8 @@ export interface Gacha {
 
 /** The drumroll's length before the reveal. */
 export const REVEAL_MS = 2200;
+/** With reduced motion the drumroll is a short fade instead; the result is the same. */
+export const REVEAL_MS_REDUCED = 600;
 
 export interface GachaDeps {
   /** Tells the scene: `hold` when paid for, without it when the champion is to be seen. */
@@ -100,6 +102,8 @@ export interface GachaDeps {
   changed(g: Gacha | null): void;
   setTimer?: (fn: () => void, ms: number) => unknown;
   clearTimer?: (h: unknown) => void;
+  /** The drumroll's length for the summon starting now (the user's motion preference may change). */
+  revealMs?: () => number;
 }
 
 /**
@@ -134,7 +138,7 @@ export function createGacha(d: GachaDeps) {
       current = { ...current, phase: 'reveal' };
       deliver();
       d.changed(current);
-    }, REVEAL_MS);
+    }, d.revealMs?.() ?? REVEAL_MS);
   }
 
   function end(): void {

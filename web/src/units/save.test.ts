@@ -72,12 +72,12 @@ describe('readSettings', () => {
     [
       'a saved 0 counts as present and is clamped',
       { idleSize: 0, hoverSize: 0, ribbonSize: 0 },
-      { idleH: 0.08, hoverH: 0.1, ribScale: 0.45 },
+      { idleH: 0.1, hoverH: 0.2, ribScale: 0.8 },
     ],
     [
       'large sizes are clamped',
       { idleSize: 5, hoverSize: 5, ribbonSize: 900 },
-      { idleH: 0.8, hoverH: 1.0, ribScale: 1.6 },
+      { idleH: 0.7, hoverH: 1.0, ribScale: 1.6 },
     ],
     [
       'in-range sizes pass',

@@ -61,7 +61,7 @@ async function main(): Promise<void> {
   const [browser, site] = await Promise.all([launch(), serveHudHarness()]);
   try {
     for (const side of ['left', 'right']) {
-      for (const size of [45, 100, 160]) {
+      for (const size of [80, 100, 160]) {
         const o = await open(browser, site.origin, `${HUD_URL}?calm`, {
           standIn: { role: HOME },
           viewport: VIEW,

@@ -203,11 +203,11 @@ describe('the panel', () => {
           (c.args as { regions: { w: number; h: number }[] }).regions.some((r) => r.w === 900 && r.h === 640),
       ),
     );
-    await page.mouse.move(from.x - 150, from.y - 100, { steps: 5 });
+    await page.mouse.move(from.x - 150, from.y - 40, { steps: 5 });
     await page.mouse.up();
     const dragged = (await box(page, '.cm-panel'))!;
     expect(dragged.x).toBeCloseTo(p.x - 150, 0);
-    expect(dragged.y).toBeCloseTo(p.y - 100, 0);
+    expect(dragged.y).toBeCloseTo(p.y - 40, 0);
     await noRegionOfWidth(page, 900);
     await regionFollowsPanel(page);
 
@@ -428,7 +428,7 @@ describe('the screens', () => {
     expect((await busEvents(page, 'grant-xp')).at(-1)).toEqual({ champion: 'archer', amount: 15 });
     await page.click('.cm-back');
     await page.click('.cm-action[data-action="inventory"]');
-    expect(await page.getAttribute('.cm-inv-item:nth-child(2)', 'title')).toBe('Mana Draught');
+    expect(await page.getAttribute('.cm-inv-item:nth-child(2)', 'data-tip')).toBe('Mana Draught');
     expect(await page.textContent('.cm-inv-item:nth-child(2) span')).toBe('×6');
 
     // Team page: the strip, the Team screen and the team Omens.
@@ -442,7 +442,7 @@ describe('the screens', () => {
     await page.click('[data-champion="wizard"]');
     expect((await busEvents(page, 'switch-champion')).at(-1)).toBe('wizard');
     expect(await page.textContent('[data-champion="wizard"] .cm-tag')).toBe('ACTIVE');
-    await page.click('[data-champion="mage"]'); // locked: inert
+    await page.click('[data-champion="mage"]', { force: true }); // locked: inert
     expect(await page.textContent('[data-champion="wizard"] .cm-tag')).toBe('ACTIVE');
     await page.click('.cm-back');
     await page.click('.cm-action[data-action="omens"]');
@@ -520,9 +520,13 @@ describe('settings and the element wheel', () => {
     const [, wizard] = await hitBoxes(page);
     await page.evaluate((r) => window.__bus.emit('open-radial', { champion: 'wizard', rect: r }), wizard!);
     await until(page, () => !!document.querySelector('.er-wheel'));
-    expect(await page.getAttribute('.er-hub', 'title')).toBe('Attuned: Arcane — click to close');
-    const cx = wizard!.x + wizard!.w / 2;
-    const cy = wizard!.y + wizard!.h / 2;
+    expect(await page.getAttribute('.er-hub', 'data-tip')).toBe('Attuned: Arcane — click to close');
+    // Centred on the champion unless that would cross the window's edge or the HUD.
+    const { cx, cy } = await page.$eval('.er-wheel', (e) => {
+      const r = e.getBoundingClientRect();
+      return { cx: r.left, cy: r.top };
+    });
+    expect(Math.abs(cx - (wizard!.x + wizard!.w / 2))).toBeLessThan(120);
     await regionReported(page, { x: cx - 110, y: cy - 110, w: 220, h: 220 });
     await page.click('[data-element="Storm"]');
     expect((await busEvents(page, 'set-element')).at(-1)).toEqual({

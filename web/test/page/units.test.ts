@@ -335,12 +335,18 @@ describe('champions on the rail', () => {
 
   it('a size setting from the menu eases the champions to it and is saved; a bad one changes nothing', async () => {
     const { page } = await openWith(TEAM);
+    // At this window's size the box keeps its least height; its middle follows the model's crown.
+    const middle = async () => {
+      const b = (await hitBoxes(page))[0]!;
+      return b.y + b.h / 2;
+    };
+    const before = await middle();
     await page.evaluate(() => window.__bus.emit('setting', { key: 'idleSize', value: 90 }));
-    // Clamped to 0.8, and eased to at the page's pace.
+    // Clamped to 0.7, and eased to at the page's pace: the middle rises by half the height gained.
     await expect
-      .poll(async () => (await hitBoxes(page))[0]!.h, { timeout: 10_000 })
-      .toBeCloseTo((0.8 / 5.0448) * VIEW.height, 0);
-    expect((await stored(page)).idleSize).toBe(0.8);
+      .poll(async () => before - (await middle()), { timeout: 10_000 })
+      .toBeCloseTo((((0.7 - 0.28) / 5.0448) * VIEW.height) / 2, 0);
+    expect((await stored(page)).idleSize).toBe(0.7);
     await page.evaluate(() => window.__bus.emit('setting', { key: 'hideHotkey', value: '' }));
     expect((await stored(page)).hideHotkey).toBe('Control+Shift+H');
     expect(
