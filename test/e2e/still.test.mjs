@@ -191,10 +191,12 @@ for (const composited of [true, false]) {
       async function goneFrom(what, box, { skip = [] } = {}) {
         const status = await boxOf(app, '.status-bar');
         const keep = [...skip, ...(status ? [{ x: status.x - 30, y: status.y - 30, w: status.w + 60, h: status.h + 60 }] : [])];
+        let seen = null;
         await waitFor(`${what} gone from the screen`, async () => {
-          const shot = await grab(desk);
-          return share(shot, box, 4, isDesktop, { skip: keep }).all;
-        }, { timeout: 5000, interval: 200 });
+          const shot = await grab(desk, shotFile('gone'));
+          seen = share(shot, box, 4, isDesktop, { skip: keep });
+          return seen.all;
+        }, { timeout: 5000, interval: 200 }).catch((e) => assert.fail(`${e.message}: ${JSON.stringify({ box, seen })}`));
       }
 
       async function openTeamPage() {

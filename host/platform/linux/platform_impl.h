@@ -38,6 +38,10 @@ struct OverlayWindow {
   std::mutex geometry_mutex;
   std::optional<PhysicalPosition> position;  // physical, root coordinates
   int scale = 1;
+  // Main thread. Without a compositor the window is shaped and the host
+  // paints it itself from the page's picture; `picture` is the last one.
+  bool shaped = false;
+  std::shared_ptr<cairo_surface_t> picture;
 };
 
 // What a window's signal handlers know of their window.
@@ -173,6 +177,8 @@ struct LinuxPlatform::Impl {
   void serve_command(CommandWorker::Job& job);
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  // Paints a shaped window from the page's picture (shape.cpp).
+  static gboolean on_view_draw(GtkWidget* view, cairo_t* cr, gpointer data);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data);
 };

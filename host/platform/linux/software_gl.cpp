@@ -11,12 +11,6 @@
 // CPU. Without a GPU that GL is llvmpipe, i.e. the CPU anyway, and the GL
 // path's caches hold 50-70 MB more for the same frames at the same CPU cost,
 // so there the web process paints on the CPU; with a GPU it keeps its default.
-//
-// Nor is there anything for the DMA-BUF renderer to share without a GPU: it
-// holds some 140 MB more for the same pictures, and without a compositing
-// manager the window it draws goes black a few seconds after the page stops
-// changing (a sleeping team). The web process then hands its pictures over
-// in shared memory.
 #include "host/platform/linux/software_gl.h"
 
 #include <cstdlib>
@@ -43,10 +37,7 @@ bool software_gl_expected(const char* dri_dir, const char* libgl_always_software
 bool LinuxPlatform::Impl::tune_software_gl() {
   setenv("LP_NUM_THREADS", "1", /*overwrite=*/0);
   const bool software = software_gl_expected("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"));
-  if (software) {
-    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", /*overwrite=*/0);
-  }
+  if (software) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
   return software;
 }
 

@@ -169,15 +169,8 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                    }),
                    data);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
-  // Each new picture of the page: without a compositor the window's shape
-  // follows it. The host's own readings of the view draw it too; those don't count.
-  g_signal_connect_after(w->view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer d) -> gboolean {
-                           auto* sd = static_cast<SignalData*>(d);
-                           if (!sd->impl->reading_pixels && sd->impl->hooks.drawn)
-                             sd->impl->hooks.drawn(sd->label);
-                           return FALSE;
-                         }),
-                         data);
+  // Without a compositor the host paints the window from the page's picture.
+  g_signal_connect(w->view, "draw", G_CALLBACK(&Impl::on_view_draw), data);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   // The window manager's close button or keyboard shortcut: a request only,
   // the host decides.
