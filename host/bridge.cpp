@@ -253,6 +253,8 @@ constexpr Command kTable[] = {
        (void)c.host.platform.release_focus();
        return nullptr;
      }},
+    {"set_keyboard",
+     [](const Call& c) -> Json { return c.host.platform.set_keyboard(c.caller, c.boolean("wanted")).ok; }},
 };
 
 const Command* find_command(std::string_view name) {
