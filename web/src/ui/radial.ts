@@ -14,3 +14,9 @@ export function tokenOffsets(): { x: number; y: number }[] {
     return { x: Math.cos(a) * R, y: Math.sin(a) * R };
   });
 }
+
+/** The pointer is off the square that takes the mouse around `center`. */
+export function leftRegion(center: { x: number; y: number }, p: { x: number; y: number }): boolean {
+  const half = RADIAL_REGION / 2;
+  return Math.abs(p.x - center.x) > half || Math.abs(p.y - center.y) > half;
+}
