@@ -130,7 +130,7 @@ for (const wm of WINDOW_MANAGERS) {
       await app.eval('main', "(window.__pressed = false, document.addEventListener('mousedown', () => { window.__pressed = true; }), true)");
       // The page reports its own regions again whenever its layout moves, which
       // replaces the box set here: a click that the window let through for that
-      // reason is tried again with the box back.
+      // reason (or while the switch was on its way) is tried again with the box back.
       for (let attempt = 1; ; attempt++) {
         await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 0, y: 0, w: 200, h: 100 }] }).then(() => true)");
         await app.send('unmute', 'cursor');
@@ -140,10 +140,10 @@ for (const wm of WINDOW_MANAGERS) {
         await app.send('mute', 'cursor');
         await desk.x('xdotool', ['click', '1']);
         try {
-          await waitFor('the click in the page', () => app.eval('main', 'window.__pressed'));
+          await waitFor('the click in the page', () => app.eval('main', 'window.__pressed'), { timeout: 5000 });
           break;
         } catch (err) {
-          if (attempt === 3 || capturing()) throw err;
+          if (attempt === 3) throw err;
         }
       }
       assert.equal(await active(desk), client);

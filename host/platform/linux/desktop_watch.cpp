@@ -96,19 +96,20 @@ void DesktopWatch::on_event(void* raw) {
           report();
         }
       } else if (ev.xproperty.atom == atom_state_ && watched_.contains(ev.xproperty.window)) {
-        report();
+        refresh(ev.xproperty.window);
       }
       break;
     case ConfigureNotify:
       // Going full-screen, the window's new size arrives after its state.
-      if (watched_.contains(ev.xconfigure.window)) report();
+      if (watched_.contains(ev.xconfigure.window)) refresh(ev.xconfigure.window);
       break;
     case MapNotify:
     case UnmapNotify:
-      if (watched_.contains(ev.xany.window)) report();
+      if (watched_.contains(ev.xany.window)) refresh(ev.xany.window);
       break;
     case DestroyNotify:
       if (watched_.erase(ev.xdestroywindow.window)) {
+        known_.erase(ev.xdestroywindow.window);
         std::erase(stacking_, ev.xdestroywindow.window);
         if (last_foreign_ == ev.xdestroywindow.window) last_foreign_ = 0;
         report();
@@ -160,10 +161,14 @@ void DesktopWatch::follow_stacking() {
     }
     const unsigned long w = *it;
     trapped(display_, [&] { return XSelectInput(dpy, w, NoEventMask); });
+    known_.erase(w);
     it = watched_.erase(it);
   }
   for (unsigned long w : now) {
-    if (watched_.insert(w).second) trapped(display_, [&] { return XSelectInput(dpy, w, kClientEvents); });
+    if (!watched_.insert(w).second) continue;
+    // Listen first, so no change between the read and the selection is lost.
+    trapped(display_, [&] { return XSelectInput(dpy, w, kClientEvents); });
+    known_[w] = describe(w);
   }
   stacking_ = std::move(now);
 }
@@ -187,11 +192,17 @@ std::optional<DesktopWindow> DesktopWatch::describe(unsigned long window) const 
   });
 }
 
+void DesktopWatch::refresh(unsigned long window) {
+  known_[window] = describe(window);
+  report();
+}
+
 void DesktopWatch::report() {
   if (!report_) return;
   std::vector<DesktopWindow> now;
   for (unsigned long w : stacking_) {
-    if (auto d = describe(w)) now.push_back(*d);
+    auto it = known_.find(w);
+    if (it != known_.end() && it->second) now.push_back(*it->second);
   }
   if (reported_ && now == last_) return;
   reported_ = true;

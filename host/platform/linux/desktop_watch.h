@@ -6,6 +6,8 @@
 #include <gdk/gdk.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -41,6 +43,8 @@ class DesktopWatch {
   void follow_active();
   void follow_stacking();
   std::optional<DesktopWindow> describe(unsigned long window) const;
+  // Reads one client again after an event of its own.
+  void refresh(unsigned long window);
   void activate(unsigned long window, unsigned long from);
   void report();
 
@@ -51,7 +55,10 @@ class DesktopWatch {
   unsigned long root_ = 0;
   std::vector<unsigned long> stacking_;  // other programs' clients, bottom first
   std::set<unsigned long> watched_;      // the clients we listen to
-  unsigned long last_foreign_ = 0;       // the last active window that is not ours
+  // What each watched client was when last read (none: not visible), so an
+  // event of one client re-reads that one only.
+  std::map<unsigned long, std::optional<DesktopWindow>> known_;
+  unsigned long last_foreign_ = 0;  // the last active window that is not ours
   bool reported_ = false;
   std::vector<DesktopWindow> last_;
   unsigned long atom_active_ = 0;
