@@ -32,6 +32,14 @@ bool paused_for(const OverlayInfo& o, const LabelSet& aside) {
 
 }  // namespace
 
+bool game_paused(Host& host, std::string_view label) {
+  const LabelSet aside = host.state.stepped_aside.get();
+  for (const OverlayInfo& o : host.state.overlays.get()) {
+    if (o.label == label) return paused_for(o, aside);
+  }
+  return false;
+}
+
 LabelSet covered_overlays(const std::vector<OverlayInfo>& overlays, const DesktopRect& w) {
   LabelSet out;
   for (const OverlayInfo& o : overlays) {

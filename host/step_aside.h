@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/app_state.h"
@@ -24,6 +25,11 @@ LabelSet covered_overlays(const std::vector<OverlayInfo>& overlays, const Deskto
 // (half the monitor or more).
 LabelSet overlays_to_step_aside(const std::vector<OverlayInfo>& overlays,
                                 const std::vector<DesktopWindow>& windows);
+
+// Whether `label`'s game waits now: the home window's while any overlay
+// stands aside, a satellite's while it does. A page that starts meanwhile
+// learns it from its window config.
+bool game_paused(Host& host, std::string_view label);
 
 // The other programs' windows changed. Then applies the result. Event-loop
 // thread.

@@ -107,6 +107,10 @@ TEST_F(StepAsideTest, AFullScreenWindowHidesItsMonitorsOverlayAndPausesBothGames
                                             {"overlay-1", "step-aside", R"({"paused":true})"},
                                         }));
 
+  // A page that starts now (a reload, a rebuilt overlay) starts waiting.
+  EXPECT_NE(call("overlay-1", "get_window_config").body.find(R"("paused":true)"), std::string::npos);
+  EXPECT_NE(call("main", "get_window_config").body.find(R"("paused":true)"), std::string::npos);
+
   fake.clear_log();
   // The user clicks into a window on the other monitor: the video still shows.
   fake.report_windows({{kSecond, true}, {{100, 100, 800, 600}, false}});
@@ -126,6 +130,7 @@ TEST_F(StepAsideTest, EveryWayOutBringsTheOverlayBack) {
     fake.clear_log();
     fake.report_windows(windows);
     EXPECT_TRUE(shown("overlay-1")) << how;
+    EXPECT_EQ(call("overlay-1", "get_window_config").body.find("paused"), std::string::npos) << how;
     EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse)
         << how << ": click-through until the watch loop looks";
     EXPECT_EQ(fake.emitted("step-aside"), (std::vector<FakePlatform::Emitted>{

@@ -20,6 +20,8 @@ export interface WindowRole {
   neighbors: Neighbors;
   /** The host knows GL runs on the CPU here (WebKit hides the renderer's name from pages). */
   softwareGL?: boolean;
+  /** The page starts while its overlay stands aside for a full-screen window: its game waits. */
+  paused?: boolean;
 }
 
 /** A champion's record while it crosses a monitor seam; opaque to the host. */
@@ -141,6 +143,7 @@ export function readRole(answer: unknown): WindowRole {
     isHome: 'isHome' in a ? Boolean(a.isHome) : LONE_HOME.isHome,
     neighbors: { left: sideOf(n.left), right: sideOf(n.right) },
     ...(a.softwareGL === true ? { softwareGL: true } : {}),
+    ...(a.paused === true ? { paused: true } : {}),
   };
 }
 

@@ -296,6 +296,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   void units.deploy();
 
   const pause = createPause();
+  pause.paused = role.paused === true;
   const loop = createFrameLoop(
     pausable(
       {
