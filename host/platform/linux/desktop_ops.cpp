@@ -32,7 +32,13 @@ bool LinuxPlatform::Impl::any_wants_keys() {
                      [](const auto& entry) { return entry.second->wants_keys; });
 }
 
+bool LinuxPlatform::Impl::hint_needed_for_clicks() {
+  const char* wm = gdk_x11_screen_get_window_manager_name(gdk_screen_get_default());
+  return wm && (std::strcmp(wm, "Mutter") == 0 || std::strcmp(wm, "GNOME Shell") == 0);
+}
+
 void LinuxPlatform::Impl::keep_keyboard_away(GtkWidget* window) {
+  if (hint_needed_for_clicks()) return;
   gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
   GdkWindow* gw = gtk_widget_get_window(window);
   if (!gw) return;
@@ -114,12 +120,12 @@ Status LinuxPlatform::set_keyboard(std::string_view label, bool wanted) {
       // The hint first: a window manager reads it before the request.
       gtk_window_set_accept_focus(GTK_WINDOW(w->window), TRUE);
       gtk_widget_grab_focus(GTK_WIDGET(w->view));
-      if (impl_->desktop) impl_->desktop->take_focus(gdk_x11_window_get_xid(gw));
+      if (impl_->desktop) impl_->desktop->take_focus(gdk_x11_window_get_xid(gw), gdk_x11_get_server_time(gw));
       return;
     }
     if (!was) return;
     if (!impl_->any_wants_keys() && impl_->desktop) (void)impl_->desktop->give_focus_back();
-    gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
+    if (!impl_->hint_needed_for_clicks()) gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
   });
   return result;
 }

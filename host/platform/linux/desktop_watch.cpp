@@ -210,7 +210,7 @@ void DesktopWatch::report() {
   report_(std::move(now));
 }
 
-void DesktopWatch::activate(unsigned long window, unsigned long from) {
+void DesktopWatch::activate(unsigned long window, unsigned long from, unsigned long time) {
   Display* dpy = xdisplay(display_);
   XEvent ev{};
   ev.xclient.type = ClientMessage;
@@ -218,7 +218,7 @@ void DesktopWatch::activate(unsigned long window, unsigned long from) {
   ev.xclient.message_type = atom_active_;
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = 2;  // from a pager: window managers let these through
-  ev.xclient.data.l[1] = static_cast<long>(gdk_x11_display_get_user_time(display_));
+  ev.xclient.data.l[1] = static_cast<long>(time);
   ev.xclient.data.l[2] = static_cast<long>(from);
   trapped(display_, [&] {
     return XSendEvent(dpy, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
@@ -226,17 +226,19 @@ void DesktopWatch::activate(unsigned long window, unsigned long from) {
   XFlush(dpy);
 }
 
-void DesktopWatch::take_focus(unsigned long window) {
+void DesktopWatch::take_focus(unsigned long window, unsigned long time) {
   const unsigned long active = read_active();
   if (active == window) return;
   if (active && is_ours_ && !is_ours_(active)) last_foreign_ = active;
-  activate(window, active);
+  // A page asks without a user event of ours to date it: Mutter refuses an
+  // older time.
+  activate(window, active, time);
 }
 
 bool DesktopWatch::give_focus_back() {
   const unsigned long active = read_active();
   if (!active || !is_ours_ || !is_ours_(active) || !last_foreign_) return false;
-  activate(last_foreign_, active);
+  activate(last_foreign_, active, gdk_x11_display_get_user_time(display_));
   return true;
 }
 

@@ -29,8 +29,8 @@ class DesktopWatch {
   // every change of one's state, of the stacking or of the active window.
   void on_windows(std::function<void(std::vector<DesktopWindow>)> report);
   // Asks the window manager to make `window` (one of ours) active, keeping
-  // in mind the window that had the keyboard.
-  void take_focus(unsigned long window);
+  // in mind the window that had the keyboard. `time`: the server's time now.
+  void take_focus(unsigned long window, unsigned long time);
   // Asks the window manager to activate the window that was active before
   // ours; false when none of ours is active or there is nothing to go back to.
   bool give_focus_back();
@@ -45,7 +45,7 @@ class DesktopWatch {
   std::optional<DesktopWindow> describe(unsigned long window) const;
   // Reads one client again after an event of its own.
   void refresh(unsigned long window);
-  void activate(unsigned long window, unsigned long from);
+  void activate(unsigned long window, unsigned long from, unsigned long time);
   void report();
 
   GdkDisplay* display_;

@@ -142,6 +142,10 @@ struct LinuxPlatform::Impl {
   // Main thread, once the window is realized: the window manager gives it the
   // keyboard only when asked (no input hint, no WM_TAKE_FOCUS).
   void keep_keyboard_away(GtkWidget* window);
+  // Mutter passes no click to a window that cannot take the keyboard: there
+  // the overlays keep the input hint and the desktop watch hands the keyboard
+  // straight back after a click. Main thread.
+  bool hint_needed_for_clicks();
 
   bool on_main() const;
   // False when the task was refused (and destroyed): the loop has stopped or
