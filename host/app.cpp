@@ -63,7 +63,7 @@ Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& 
   if (host.shapes) host.shapes->set_composited(host.platform.composited());
   // Without a window manager to ask, the overlays simply never step aside.
   (void)host.platform.watch_fullscreen(
-      [&host](std::optional<DesktopRect> window) { on_fullscreen_change(host, window); });
+      [&host](std::vector<DesktopWindow> windows) { on_fullscreen_change(host, std::move(windows)); });
   // The tray keeps addressing this label for the rest of the run.
   const std::string home = host.state.home_label.get();
   (void)register_hide_hotkey(host, kDefaultHideAccelerator);

@@ -102,9 +102,9 @@ struct AppState {
   // Windows whose page has (re)started since the watch loop last looked: each
   // gets the cursor again even though it has not moved.
   Guarded<std::set<std::string, std::less<>>> fresh_pages{{}};
-  // The active window's bounds while it is full-screen, and the overlays
-  // that stand aside for it.
-  Guarded<std::optional<DesktopRect>> fullscreen{std::nullopt};
+  // The other programs' visible windows (bottom first), and the overlays
+  // that stand aside for the full-screen ones among them.
+  Guarded<std::vector<DesktopWindow>> desktop_windows{{}};
   Guarded<std::set<std::string, std::less<>>> stepped_aside{{}};
 };
 

@@ -10,6 +10,7 @@
 #include "host/handoff.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
+#include "host/step_aside.h"
 #include "host/visible_shapes.h"
 
 namespace brindlow {
@@ -213,6 +214,8 @@ constexpr Command kTable[] = {
        c.host.wake_watch();
        Json out = encode_role(get_window_config(c.host.state, c.caller));
        out["softwareGL"] = c.host.platform.software_gl();
+       // A page (re)started under a full-screen window: its game starts waiting.
+       if (game_paused(c.host, c.caller)) out["paused"] = true;
        return out;
      }},
     {"update_hit_regions", &update_hit_regions},
@@ -253,6 +256,8 @@ constexpr Command kTable[] = {
        (void)c.host.platform.release_focus();
        return nullptr;
      }},
+    {"set_keyboard",
+     [](const Call& c) -> Json { return c.host.platform.set_keyboard(c.caller, c.boolean("wanted")).ok; }},
 };
 
 const Command* find_command(std::string_view name) {

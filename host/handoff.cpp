@@ -18,6 +18,8 @@ bool cross_drag(Host& host, std::string_view caller, std::string_view dir, const
   const Neighbors n = find_neighbors(overlays, *self);
   const std::optional<std::string>& target = rightward ? n.right : n.left;
   if (!target) return false;
+  // The user cannot see an overlay that stands aside: the champion stays.
+  if (host.state.stepped_aside.get().contains(*target)) return false;
 
   host.state.crossing.set(true);
   host.wake_watch();

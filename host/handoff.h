@@ -9,7 +9,8 @@
 namespace brindlow {
 
 // Hands the travel state to the caller's neighbour in `dir` ("right", else
-// left). False when the caller is unknown or has no neighbour on that side.
+// left). False when the caller is unknown, has no neighbour on that side or
+// that neighbour stands aside for a full-screen window.
 bool cross_drag(Host& host, std::string_view caller, std::string_view dir, const Json& payload,
                 double entry_frac_y);
 void end_cross_drag(Host& host);

@@ -154,6 +154,14 @@ struct DesktopRect {
   bool operator==(const DesktopRect&) const = default;
 };
 
+// A window of another program that the user can see (mapped, not minimised,
+// on the current workspace), as `watch_fullscreen` lists it.
+struct DesktopWindow {
+  DesktopRect rect;
+  bool fullscreen = false;
+  bool operator==(const DesktopWindow&) const = default;
+};
+
 // Outcome of asking the session for the program's well-known name.
 enum class InstanceClaim {
   First,           // we own the name: this is the one running copy
@@ -309,15 +317,26 @@ class Platform {
     (void)shown;
     return Status::failure("not supported");
   }
-  // Reports, on the event-loop thread, the bounds of the active window while
-  // it is full-screen, or none; once now and then at every change.
-  virtual Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) {
+  // Reports, on the event-loop thread, the other programs' visible windows in
+  // stacking order (bottom first), whether each is full-screen, active or not;
+  // once now and then at every change of their state, the stacking or the
+  // active window.
+  virtual Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) {
     (void)on_change;
     return Status::failure("not supported");
   }
   // Hands the keyboard focus back to the window that had it before one of
   // ours took it; nothing when none of ours has it.
   virtual Status release_focus() { return Status::failure("not supported"); }
+  // Whether `label` wants the keyboard. Overlays never take it on their own (a
+  // click on one leaves the keyboard where it was); wanting it makes the
+  // window active, and no longer wanting it hands the keyboard back to the
+  // window that had it.
+  virtual Status set_keyboard(std::string_view label, bool wanted) {
+    (void)label;
+    (void)wanted;
+    return Status::failure("not supported");
+  }
 
   // The user's files, for the login entry.
   virtual std::string user_config_dir() { return {}; }

@@ -60,45 +60,118 @@ TEST(StepAside, AMonitorCountsWhenItsCentreIsUnderTheWindow) {
   }
 }
 
+TEST(StepAside, AFullScreenWindowCountsWhereverItShowsUntilMostlyHidden) {
+  const std::vector<OverlayInfo> overlays = {{"main", 0, 0, 1920, 1080, 1, true},
+                                             {"overlay-1", 1920, 0, 1280, 1024, 1, false}};
+  using Set = LabelSet;
+  const DesktopWindow video{{1920, 0, 1280, 1024}, true};
+  const DesktopWindow editor{{100, 100, 800, 600}, false};   // on the first monitor
+  const DesktopWindow big{{1920, 0, 1280, 600}, false};      // over more than half of the second
+  const DesktopWindow dialog{{2300, 300, 400, 300}, false};  // a small one in the middle
+  const DesktopWindow full_first{{0, 0, 1920, 1080}, true};
+  const std::pair<std::vector<DesktopWindow>, Set> cases[] = {
+      {{}, {}},
+      {{video}, {"overlay-1"}},
+      {{video, editor}, {"overlay-1"}},  // the user works on the other monitor: still there
+      {{editor, video}, {"overlay-1"}},
+      {{video, dialog}, {"overlay-1"}},
+      {{video, big}, {}},  // covered
+      {{big, video}, {"overlay-1"}},
+      {{video, full_first}, {"main", "overlay-1"}},
+      {{{{1920, 0, 1280, 1024}, false}}, {}},  // left full-screen
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(overlays_to_step_aside(overlays, cases[i].first), cases[i].second) << "case " << i;
+  }
+}
+
 class StepAsideTest : public HostTest {
  protected:
   void SetUp() override {
     layout({mon(0, 0), mon(1920, 0, 1280, 1024)});
-    ASSERT_TRUE(fake.watch_fullscreen([this](auto w) { on_fullscreen_change(host, w); }).ok);
+    ASSERT_TRUE(fake.watch_fullscreen([this](auto w) { on_fullscreen_change(host, std::move(w)); }).ok);
   }
   bool shown(const std::string& label) { return fake.window(label)->shown; }
+  static constexpr DesktopRect kSecond{1920, 0, 1280, 1024};
+  static constexpr DesktopRect kFirst{0, 0, 1920, 1080};
 };
 
-TEST_F(StepAsideTest, AFullScreenWindowHidesItsMonitorsOverlayUntilItLeaves) {
+TEST_F(StepAsideTest, AFullScreenWindowHidesItsMonitorsOverlayAndPausesBothGames) {
   fake.set_ignore_mouse("overlay-1", false);  // the cursor was over a champion
-  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});
+  fake.report_windows({{kSecond, true}});
   EXPECT_FALSE(shown("overlay-1"));
   EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse);
   EXPECT_TRUE(shown("main"));
-  EXPECT_EQ(fake.emitted("step-aside"),
-            (std::vector<FakePlatform::Emitted>{{"main", "step-aside", R"({"paused":true})"}}));
+  EXPECT_EQ(fake.emitted("step-aside"), (std::vector<FakePlatform::Emitted>{
+                                            {"main", "step-aside", R"({"paused":true})"},
+                                            {"overlay-1", "step-aside", R"({"paused":true})"},
+                                        }));
+
+  // A page that starts now (a reload, a rebuilt overlay) starts waiting.
+  EXPECT_NE(call("overlay-1", "get_window_config").body.find(R"("paused":true)"), std::string::npos);
+  EXPECT_NE(call("main", "get_window_config").body.find(R"("paused":true)"), std::string::npos);
 
   fake.clear_log();
-  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});  // the same again: nothing new
-  EXPECT_TRUE(fake.emitted().empty());
-
-  fake.report_fullscreen(std::nullopt);
-  EXPECT_TRUE(shown("overlay-1"));
-  EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse) << "back click-through until the watch loop looks";
-  EXPECT_EQ(fake.emitted("step-aside"),
-            (std::vector<FakePlatform::Emitted>{{"main", "step-aside", R"({"paused":false})"}}));
+  // The user clicks into a window on the other monitor: the video still shows.
+  fake.report_windows({{kSecond, true}, {{100, 100, 800, 600}, false}});
+  EXPECT_TRUE(fake.emitted("step-aside").empty());
+  EXPECT_FALSE(shown("overlay-1"));
 }
 
-TEST_F(StepAsideTest, MovingFromOneMonitorToTheOtherKeepsTheGamePaused) {
-  fake.report_fullscreen(DesktopRect{0, 0, 1920, 1080});
-  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});
+TEST_F(StepAsideTest, EveryWayOutBringsTheOverlayBack) {
+  const std::pair<const char*, std::vector<DesktopWindow>> ways_out[] = {
+      {"leaves full-screen", {{kSecond, false}}},
+      {"minimised or closed", {}},
+      {"covered", {{kSecond, true}, {{1920, 0, 1280, 1000}, false}}},
+  };
+  for (const auto& [how, windows] : ways_out) {
+    fake.report_windows({{kSecond, true}});
+    ASSERT_FALSE(shown("overlay-1")) << how;
+    fake.clear_log();
+    fake.report_windows(windows);
+    EXPECT_TRUE(shown("overlay-1")) << how;
+    EXPECT_EQ(call("overlay-1", "get_window_config").body.find("paused"), std::string::npos) << how;
+    EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse)
+        << how << ": click-through until the watch loop looks";
+    EXPECT_EQ(fake.emitted("step-aside"), (std::vector<FakePlatform::Emitted>{
+                                              {"main", "step-aside", R"({"paused":false})"},
+                                              {"overlay-1", "step-aside", R"({"paused":false})"},
+                                          }))
+        << how;
+  }
+}
+
+TEST_F(StepAsideTest, OnTheHomeMonitorOnlyTheHomeWindowGoes) {
+  fake.report_windows({{kFirst, true}});
+  EXPECT_FALSE(shown("main"));
+  EXPECT_TRUE(shown("overlay-1"));
+  EXPECT_EQ(fake.emitted("step-aside"),
+            (std::vector<FakePlatform::Emitted>{{"main", "step-aside", R"({"paused":true})"}}));
+  fake.clear_log();
+  // Moving to the other monitor keeps the home game paused and pauses the satellite's.
+  fake.report_windows({{kSecond, true}});
   EXPECT_TRUE(shown("main"));
   EXPECT_FALSE(shown("overlay-1"));
-  EXPECT_EQ(fake.emitted("step-aside").size(), 1u);
+  EXPECT_EQ(fake.emitted("step-aside"),
+            (std::vector<FakePlatform::Emitted>{{"overlay-1", "step-aside", R"({"paused":true})"}}));
+}
+
+TEST_F(StepAsideTest, NoChampionCrossesTowardAnOverlayThatStandsAside) {
+  const char* args = R"({"dir":"right","payload":{"id":"wizard"},"entryFracY":0.5})";
+  fake.report_windows({{kSecond, true}});
+  fake.clear_log();
+  EXPECT_EQ(call("main", "cross_drag", args).body, "false");
+  EXPECT_TRUE(fake.emitted("adopt").empty());
+  EXPECT_TRUE(fake.emitted("depart").empty());
+  EXPECT_FALSE(host.state.crossing.get());
+
+  fake.report_windows({});
+  EXPECT_EQ(call("main", "cross_drag", args).body, "true");
+  EXPECT_EQ(fake.emitted("adopt").size(), 1u);
 }
 
 TEST_F(StepAsideTest, ARebuildKeepsANewOverlayAwayFromTheFullScreenWindow) {
-  fake.report_fullscreen(DesktopRect{1920, 0, 1280, 1024});
+  fake.report_windows({{kSecond, true}});
   // The monitors swap sides: the satellite's old place now holds a new layout.
   layout({mon(0, 0), mon(1920, 0, 1280, 1024), mon(3200, 0)});
   EXPECT_FALSE(shown("overlay-1"));
@@ -184,6 +257,20 @@ using FocusTest = HostTest;
 TEST_F(FocusTest, ReleasingTheFocusIsAskedOfTheShell) {
   EXPECT_EQ(call("main", "release_focus").body, "null");
   EXPECT_EQ(fake.focus_releases(), 1);
+}
+
+TEST_F(FocusTest, EachWindowSaysWhenItWantsTheKeyboard) {
+  layout({mon(0, 0), mon(1920, 0)});
+  EXPECT_EQ(call("main", "set_keyboard", R"({"wanted":true})").body, "true");
+  EXPECT_EQ(call("overlay-1", "set_keyboard", R"({"wanted":true})").body, "true");
+  EXPECT_EQ(call("main", "set_keyboard", R"({"wanted":false})").body, "true");
+  EXPECT_EQ(fake.keyboard_wanted(), std::set<std::string>{"overlay-1"});
+  for (const char* args : {"{}", R"({"wanted":"yes"})", R"({"wanted":1})"}) {
+    CommandReply r = call("overlay-1", "set_keyboard", args);
+    EXPECT_FALSE(r.ok) << args;
+    EXPECT_NE(r.body.find("wanted"), std::string::npos) << r.body;
+  }
+  EXPECT_EQ(fake.keyboard_wanted(), std::set<std::string>{"overlay-1"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,7 +167,9 @@ class FakePlatform : public Platform {
   // What the running copy was given to call when another start asks for it.
   std::function<void()> instance_activation() const;
   // Reports a full-screen change as the window manager watch would.
-  void report_fullscreen(std::optional<DesktopRect> window);
+  void report_windows(std::vector<DesktopWindow> windows);
+  // Who wants the keyboard now, by the last `set_keyboard` of each window.
+  std::set<std::string> keyboard_wanted() const;
   int focus_releases() const;
   void set_user_files(std::string config_dir, std::string executable);
   void fail_writes(bool fail);
@@ -175,8 +178,9 @@ class FakePlatform : public Platform {
 
   InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
   Status set_shown(std::string_view label, bool shown) override;
-  Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) override;
+  Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) override;
   Status release_focus() override;
+  Status set_keyboard(std::string_view label, bool wanted) override;
   std::string user_config_dir() override;
   Result<std::string> executable_path() override;
   Result<std::optional<std::string>> read_file(const std::string& path) override;
@@ -230,7 +234,8 @@ class FakePlatform : public Platform {
 
   InstanceClaim instance_claim_ = InstanceClaim::First;
   std::function<void()> on_activated_;
-  std::function<void(std::optional<DesktopRect>)> on_fullscreen_;
+  std::function<void(std::vector<DesktopWindow>)> on_fullscreen_;
+  std::set<std::string> keyboard_;
   int focus_releases_ = 0;
   std::string config_dir_;
   std::string executable_;

@@ -10,13 +10,17 @@ std::function<void()> FakePlatform::instance_activation() const {
   std::lock_guard lock(mutex_);
   return on_activated_;
 }
-void FakePlatform::report_fullscreen(std::optional<DesktopRect> window) {
-  std::function<void(std::optional<DesktopRect>)> report;
+void FakePlatform::report_windows(std::vector<DesktopWindow> windows) {
+  std::function<void(std::vector<DesktopWindow>)> report;
   {
     std::lock_guard lock(mutex_);
     report = on_fullscreen_;
   }
-  if (report) report(window);
+  if (report) report(std::move(windows));
+}
+std::set<std::string> FakePlatform::keyboard_wanted() const {
+  std::lock_guard lock(mutex_);
+  return keyboard_;
 }
 int FakePlatform::focus_releases() const {
   std::lock_guard lock(mutex_);
@@ -52,7 +56,7 @@ Status FakePlatform::set_shown(std::string_view label, bool shown) {
   w->shown = shown;
   return Status::success();
 }
-Status FakePlatform::watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) {
+Status FakePlatform::watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) {
   std::lock_guard lock(mutex_);
   on_fullscreen_ = std::move(on_change);
   return Status::success();
@@ -60,6 +64,16 @@ Status FakePlatform::watch_fullscreen(std::function<void(std::optional<DesktopRe
 Status FakePlatform::release_focus() {
   std::lock_guard lock(mutex_);
   ++focus_releases_;
+  return Status::success();
+}
+Status FakePlatform::set_keyboard(std::string_view label, bool wanted) {
+  std::lock_guard lock(mutex_);
+  if (!find(label)) return Status::failure("no window");
+  if (wanted) {
+    keyboard_.insert(std::string(label));
+  } else {
+    keyboard_.erase(std::string(label));
+  }
   return Status::success();
 }
 std::string FakePlatform::user_config_dir() {

@@ -1,13 +1,16 @@
 // The program beside the user's own windows, under real window managers: it
-// never takes the keyboard by appearing, stays above and out of the window
-// lists, steps aside for a full-screen window, runs once per session and
-// writes its login entry.
+// takes the keyboard only while a page needs keys (never by appearing, never
+// for a click or a drag), stays above and out of the window lists, steps aside
+// for a full-screen window whether it is active or not, runs once per session
+// and writes its login entry.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness, E2E_BINARY } from './harness.mjs';
+import { menuDriver } from './menu-driver.mjs';
 
 const MAIN = { w: 640, h: 400 };
 const SIDE = { w: 480, h: 360 };
@@ -120,13 +123,14 @@ for (const wm of WINDOW_MANAGERS) {
       assert.equal(await active(desk), client);
     });
 
-    await t.test('a click into a region takes the focus; releasing it gives the focus back', async () => {
+    await t.test('a click into a region leaves the focus with the client', async () => {
       // The host logs a switch only when the state changes (and only once it is in
       // place): the latest line tells whether the overlay takes the click now.
       const capturing = () => app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false;
+      await app.eval('main', "(window.__pressed = false, document.addEventListener('mousedown', () => { window.__pressed = true; }), true)");
       // The page reports its own regions again whenever its layout moves, which
       // replaces the box set here: a click that the window let through for that
-      // reason is tried again with the box back; one it took must focus it.
+      // reason (or while the switch was on its way) is tried again with the box back.
       for (let attempt = 1; ; attempt++) {
         await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [{ x: 0, y: 0, w: 200, h: 100 }] }).then(() => true)");
         await app.send('unmute', 'cursor');
@@ -136,37 +140,202 @@ for (const wm of WINDOW_MANAGERS) {
         await app.send('mute', 'cursor');
         await desk.x('xdotool', ['click', '1']);
         try {
-          await waitFor('the overlay active after the click', async () => (await active(desk)) === xids.main);
+          await waitFor('the click in the page', () => app.eval('main', 'window.__pressed'), { timeout: 5000 });
           break;
         } catch (err) {
-          if (attempt === 3 || capturing()) throw err;
+          if (attempt === 3) throw err;
         }
       }
-      await app.eval('main', "window.brindlowBridge.invoke('release_focus').then(() => true)");
-      await waitFor('the client active again', async () => (await active(desk)) === client);
+      assert.equal(await active(desk), client);
       await app.eval('main', "window.brindlowBridge.invoke('update_hit_regions', { regions: [] }).then(() => true)");
     });
 
-    await t.test('a full-screen client sends its monitor\'s overlay away until it leaves full-screen', async () => {
-      // A second client, asked for on the satellite's monitor (openbox puts it there; xfwm4 keeps new
-      // windows on the first monitor of this virtual desktop): its overlay is the one that goes.
-      const player = await startClient(desk, `player-${wm[0]}`, MAIN.w + 60);
-      const from = app.mark();
-      await desk.x('wmctrl', ['-i', '-r', String(player), '-b', 'add,fullscreen']);
-      const full = await app.expectLine('the full-screen bounds', (l) => l.type === 'fullscreen' && l.rect, { from, timeout: 10000 });
-      const [gone, stays] = full.rect.x >= MAIN.w ? ['overlay-1', 'main'] : ['main', 'overlay-1'];
-      if (wm[0] === 'openbox') assert.equal(gone, 'overlay-1');
-      await app.expectLine(`${gone} hidden`, (l) => l.type === 'shown' && l.label === gone && !l.shown, { from, timeout: 10000 });
-      await app.expectLine('the game paused', (l) => l.type === 'event' && l.event === 'step-aside' && l.to === 'main' && l.payload?.paused === true, { from });
-      await waitFor(`${gone} unmapped`, async () => !(await app.windows()).find((w) => w.label === gone).mapped);
-      assert.ok((await app.windows()).find((w) => w.label === stays).mapped, `${stays} stays`);
+    await t.test('a page that needs keys takes the focus and gives it back', async () => {
+      await app.eval('main', "window.brindlowBridge.invoke('set_keyboard', { wanted: true }).then(() => true)");
+      await waitFor('the overlay active', async () => (await active(desk)) === xids.main);
+      await app.eval('main', "window.brindlowBridge.invoke('set_keyboard', { wanted: false }).then(() => true)");
+      await waitFor('the client active again', async () => (await active(desk)) === client);
+    });
 
-      const back = app.mark();
-      await desk.x('wmctrl', ['-i', '-r', String(player), '-b', 'remove,fullscreen']);
-      await app.expectLine(`${gone} shown`, (l) => l.type === 'shown' && l.label === gone && l.shown, { from: back, timeout: 10000 });
-      await app.expectLine('the game goes on', (l) => l.type === 'event' && l.event === 'step-aside' && l.payload?.paused === false, { from: back });
-      await waitFor(`${gone} mapped`, async () => (await app.windows()).find((w) => w.label === gone).mapped);
-      assert.equal(await active(desk), player, 'coming back takes no focus');
+    await t.test('a full-screen window sends its monitor\'s overlay away, active or not, until it leaves or closes', async () => {
+      const playerName = `player-${wm[0]}`;
+      const player = await startClient(desk, playerName, MAIN.w + 60);
+      const mapped = async (label) => (await app.windows()).find((w) => w.label === label).mapped;
+      const fullscreen = (on) => desk.x('wmctrl', ['-i', '-r', String(player), '-b', `${on ? 'add' : 'remove'},fullscreen`]);
+      const stepAside = (label, paused) => (l) => l.type === 'event' && l.event === 'step-aside' && l.to === label
+        && l.payload?.paused === paused;
+      // A plain configure request, as the client itself would move.
+      const place = (x) => desk.x('xdotool', ['windowmove', String(player), String(x), '60']);
+      // Where its centre is (xfwm4 may keep its left edge on the first monitor).
+      const centreX = async () => {
+        const out = await desk.x('xdotool', ['getwindowgeometry', String(player)]);
+        return parseInt(/Position: (-?\d+)/.exec(out)?.[1] ?? 'NaN', 10) + parseInt(/Geometry: (\d+)/.exec(out)?.[1] ?? 'NaN', 10) / 2;
+      };
+
+      // Which overlay a full-screen player sends away, by the bounds the host was told.
+      const goneFor = async (from) => {
+        const full = await app.expectLine('the full-screen bounds', (l) => l.type === 'fullscreen' && l.rects.length > 0, { from, timeout: 10000 });
+        return full.rects[0].x >= MAIN.w ? ['overlay-1', 'main'] : ['main', 'overlay-1'];
+      };
+      const covered = new Set();
+      for (const [want, x] of [['overlay-1', MAIN.w + 100], ['main', 60]]) {
+        await place(x);
+        await waitFor(`${playerName} on ${want}'s monitor`, async () => ((await centreX()) >= MAIN.w) === (want !== 'main'));
+        const from = app.mark();
+        await fullscreen(true);
+        const [gone, stays] = await goneFor(from);
+        // xfwm4 keeps a window beside our overlays on the first monitor (its left edge there) and
+        // makes it full-screen there.
+        if (wm[0] === 'openbox') assert.equal(gone, want);
+        covered.add(gone);
+        await app.expectLine(`${gone} hidden`, (l) => l.type === 'shown' && l.label === gone && !l.shown, { from, timeout: 10000 });
+        await app.expectLine(`${gone}'s game paused`, stepAside(gone, true), { from });
+        await waitFor(`${gone} unmapped`, async () => !(await mapped(gone)));
+        assert.ok(await mapped(stays), `${stays} stays`);
+        const back = app.mark();
+        await fullscreen(false);
+        await app.expectLine(`${gone} shown`, (l) => l.type === 'shown' && l.label === gone && l.shown, { from: back, timeout: 10000 });
+        await app.expectLine(`${gone}'s game goes on`, stepAside(gone, false), { from: back });
+        await waitFor(`${gone} mapped`, () => mapped(gone));
+        assert.equal(await active(desk), player, 'coming back takes no focus');
+      }
+      t.diagnostic(`${wm[0]}: full-screen on ${[...covered].join(' and ')}`);
+
+      // Full-screen while the user clicks into another window: still aside, still paused, no crossing toward it.
+      await place(MAIN.w + 100);
+      await waitFor(`${playerName} on the satellite's monitor`, async () => (await centreX()) >= MAIN.w);
+      let from = app.mark();
+      await fullscreen(true);
+      const [gone] = await goneFor(from);
+      const cross = () => (gone === 'overlay-1'
+        ? app.eval('main', "window.brindlowBridge.invoke('cross_drag', { dir: 'right', payload: { id: 'probe' }, entryFracY: 0.5 })")
+        : app.eval('overlay-1', "window.brindlowBridge.invoke('cross_drag', { dir: 'left', payload: { id: 'probe' }, entryFracY: 0.5 })"));
+      await app.expectLine(`${gone} hidden`, (l) => l.type === 'shown' && l.label === gone && !l.shown, { from, timeout: 10000 });
+      await app.expectLine(`${gone}'s game paused`, stepAside(gone, true), { from });
+      assert.equal(await cross(), false, 'no crossing toward the hidden overlay');
+      const switched = app.mark();
+      await desk.x('wmctrl', ['-i', '-a', String(client)]);
+      await waitFor('the client active', async () => (await active(desk)) === client);
+      // Two round trips through the program's loop, after the window manager's change.
+      await app.windows();
+      await app.windows();
+      assert.equal(await mapped(gone), false, 'still aside for the full-screen window that lost the focus');
+      assert.equal(app.seen((l) => l.type === 'shown' && l.label === gone, switched).length, 0);
+      assert.equal(await cross(), false);
+
+      // Closed while full-screen.
+      from = app.mark();
+      await desk.x('wmctrl', ['-i', '-c', String(player)]);
+      await app.expectLine(`${gone} shown`, (l) => l.type === 'shown' && l.label === gone && l.shown, { from, timeout: 10000 });
+      await app.expectLine(`${gone}'s game goes on`, stepAside(gone, false), { from });
+      assert.equal(await cross(), true, 'crossings go again');
+      await app.eval('main', "window.brindlowBridge.invoke('end_cross_drag').then(() => true)");
+    });
+  });
+}
+
+// A client that shows what is typed into it: xev prints each key press.
+async function startTyper(desk, title) {
+  const proc = desk.spawn('stdbuf', ['-oL', 'xev', '-name', title, '-geometry', '300x200+60+60', '-event', 'keyboard'], { stdout: 'pipe' });
+  let out = '';
+  proc.stdout.on('data', (b) => { out += b; });
+  const id = await waitFor(`client ${title}`, async () => {
+    const found = await desk.x('xdotool', ['search', '--name', `^${title}$`]).catch(() => '');
+    return parseInt(found.trim().split('\n')[0], 10) || null;
+  });
+  await waitFor(`client ${title} managed`, async () => ids(await prop(desk, '_NET_CLIENT_LIST')).includes(id), { timeout: 10000 });
+  await desk.x('wmctrl', ['-i', '-a', String(id)]);
+  await waitFor(`client ${title} active`, async () => (await active(desk)) === id);
+  // The characters of its key presses, in order.
+  const text = () => out.split(/\n\s*\n/).filter((b) => b.startsWith('KeyPress'))
+    .map((b) => /XLookupString gives 1 bytes: \([0-9a-f]+\) "(.)"/.exec(b)?.[1] ?? '').join('');
+  return { id, text };
+}
+
+for (const wm of WINDOW_MANAGERS) {
+  test(`under ${wm[0]}, pointer-only use leaves the keyboard with the user's window`, async (t) => {
+    const desk = await VirtualDesktop.start();
+    let app;
+    t.after(async () => {
+      await app?.stop();
+      await desk.stop();
+    });
+    await desk.layout([MAIN, SIDE]);
+    await startWindowManager(desk, wm);
+    const typer = await startTyper(desk, `typer-${wm[0]}`);
+    // Every window the manager makes active, to tell how it treats the overlays.
+    const spy = desk.spawn('xprop', ['-spy', '-root', '_NET_ACTIVE_WINDOW'], { stdout: 'pipe' });
+    let actives = '';
+    spy.stdout.on('data', (b) => { actives += b; });
+
+    app = await Harness.start(desk);
+    await app.send('mute', 'cursor');
+    await app.pageReady('main');
+    await app.pageReady('overlay-1');
+    const xids = await overlaysManaged(desk, app, ['main', 'overlay-1']);
+    const drive = menuDriver(desk, () => app, tmpdir());
+    const on = (sel) => app.eval('main', `!!document.querySelector(${JSON.stringify(sel)})`);
+    const everActive = (since) => ids(actives.slice(since).replace(/_NET_ACTIVE_WINDOW\(WINDOW\): window id # /g, ''))
+      .filter((id) => Object.values(xids).includes(id)).length;
+    let n = 0;
+    async function typedReaches(what) {
+      await waitFor(`${what}: the client active`, async () => (await active(desk)) === typer.id);
+      const word = `w${++n}x`;
+      await desk.x('xdotool', ['type', '--delay', '30', word]);
+      await waitFor(`${what}: "${word}" typed into the client`, () => typer.text().includes(word));
+    }
+
+    await t.test('summoning and "Begin alongside me" never take it', async () => {
+      const since = actives.length;
+      await waitFor('the onboarding card', () => on('.cm-onboard-card'), { timeout: 30000, interval: 200 });
+      await drive.click('.cm-gilt-btn');
+      await waitFor('the drawn champion', () => on('.cm-onboard-portrait'), { timeout: 20000, interval: 200 });
+      await typedReaches('the summon');
+      await drive.click('.cm-gilt-btn');
+      await waitFor('the onboarding gone', async () => !(await on('.cm-onboard')), { timeout: 10000, interval: 100 });
+      await waitFor('the champion on the rail', () => on('.hit'), { timeout: 30000, interval: 200 });
+      await typedReaches('the onboarding confirmed');
+      t.diagnostic(`${wm[0]}: an overlay became active ${everActive(since)} time(s) during the onboarding`);
+    });
+
+    await t.test('dragging a champion never takes it', async () => {
+      const since = actives.length;
+      const b = await drive.box('.hit');
+      await drive.pointerMakes(b.cx, b.cy, 'main', false);
+      await desk.x('xdotool', ['mousedown', '1']);
+      for (let x = b.cx; x > b.cx - 120; x -= 20) await desk.x('xdotool', ['mousemove', String(x), String(b.cy)]);
+      await desk.x('xdotool', ['mouseup', '1']);
+      await waitFor('the champion moved', async () => (await drive.box('.hit')).cx < b.cx - 60, { timeout: 15000, interval: 200 });
+      await typedReaches('the drag');
+      assert.equal(await on('.cm-panel'), false, 'a drag opens no menu');
+      t.diagnostic(`${wm[0]}: an overlay became active ${everActive(since)} time(s) during the drag`);
+    });
+
+    await t.test('the menu a click opens holds it while open and gives it back on closing', async () => {
+      await drive.click('.hit');
+      await waitFor('the panel', () => on('.cm-panel'), { timeout: 10000, interval: 100 });
+      await waitFor('the overlay active while the menu is open', async () => (await active(desk)) === xids.main);
+      await drive.click('.cm-close');
+      await waitFor('the panel closed', async () => !(await on('.cm-panel')), { timeout: 10000, interval: 100 });
+      await typedReaches('the menu closed');
+    });
+
+    await t.test('the wheel opened by scrolling closes on Escape, and a pick hands the keys back', async () => {
+      const b = await drive.box('.hit');
+      await drive.pointerMakes(b.cx, b.cy, 'main', false);
+      await desk.x('xdotool', ['click', '4']);
+      await waitFor('the wheel', () => on('.er-wheel'), { timeout: 10000, interval: 100 });
+      await waitFor('the overlay active while the wheel is open', async () => (await active(desk)) === xids.main);
+      await desk.x('xdotool', ['key', 'Escape']);
+      await waitFor('the wheel closed by Escape', async () => !(await on('.er-wheel')), { timeout: 10000, interval: 100 });
+      await typedReaches('the wheel closed by Escape');
+
+      await drive.pointerMakes(b.cx, b.cy, 'main', false);
+      await desk.x('xdotool', ['click', '4']);
+      await waitFor('the wheel', () => on('.er-wheel'), { timeout: 10000, interval: 100 });
+      await drive.click('[data-element="Storm"]');
+      await waitFor('the wheel closed by the pick', async () => !(await on('.er-wheel')), { timeout: 10000, interval: 100 });
+      await typedReaches('the pick');
     });
   });
 }

@@ -20,6 +20,8 @@ export interface WindowRole {
   neighbors: Neighbors;
   /** The host knows GL runs on the CPU here (WebKit hides the renderer's name from pages). */
   softwareGL?: boolean;
+  /** The page starts while its overlay stands aside for a full-screen window: its game waits. */
+  paused?: boolean;
 }
 
 /** A champion's record while it crosses a monitor seam; opaque to the host. */
@@ -49,6 +51,8 @@ export interface Commands {
   get_autostart: { args: undefined; result: boolean };
   set_autostart: { args: { enabled: boolean }; result: boolean };
   release_focus: { args: undefined; result: null };
+  /** The page needs keys (the window becomes active) or no longer (the keyboard goes back). */
+  set_keyboard: { args: { wanted: boolean }; result: boolean };
 }
 
 // Payloads come from the host as JSON; fields a handler must not trust are optional.
@@ -64,7 +68,7 @@ export interface Events {
   'ui-open-menu': null;
   'ui-deploy': null;
   'ui-settings': null;
-  /** The home window's game waits while an overlay stands aside for a full-screen window. */
+  /** The game waits while this overlay (or, for the home window, any overlay) stands aside for a full-screen window. */
   'step-aside': { paused?: boolean };
 }
 
@@ -139,6 +143,7 @@ export function readRole(answer: unknown): WindowRole {
     isHome: 'isHome' in a ? Boolean(a.isHome) : LONE_HOME.isHome,
     neighbors: { left: sideOf(n.left), right: sideOf(n.right) },
     ...(a.softwareGL === true ? { softwareGL: true } : {}),
+    ...(a.paused === true ? { paused: true } : {}),
   };
 }
 
@@ -172,7 +177,7 @@ export async function setAutostart(enabled: boolean): Promise<boolean> {
   }
 }
 
-/** Hands the keyboard back to the application the user had before clicking into the overlay. */
-export function releaseFocus(): void {
-  invoke('release_focus').catch((err: unknown) => console.warn('release_focus failed', err));
+/** Takes the keyboard while the page needs keys; gives it back to the user's window when it no longer does. */
+export function setKeyboard(wanted: boolean): void {
+  invoke('set_keyboard', { wanted }).catch((err: unknown) => console.warn('set_keyboard failed', err));
 }

@@ -20,7 +20,8 @@ export type SettingKey = 'idleSize' | 'hoverSize' | 'ribbonSize' | 'ribbonSide' 
 export interface BusEvents {
   'open-menu': { champion: ChampionId; rect: Rect; page?: string };
   'toggle-menu': { champion: ChampionId; page: 'team'; rect: Rect };
-  'open-radial': { champion: ChampionId; rect: Rect };
+  /** `byScroll`: opened by the mouse wheel, so the pointer leaving it closes it. */
+  'open-radial': { champion: ChampionId; rect: Rect; byScroll?: boolean };
   'set-element': { name: ElementName; color: string; manaCost?: number; champion?: ChampionId };
   setting: { key: SettingKey; value: number | string };
   /** `refused`: a hotkey the host would not take; `value` is the binding that holds instead. */

@@ -11,7 +11,7 @@
 //   settings   the menu's settings reaching units, HUD, host and save
 //   menu       the Companion Menu over the scene (ui/), on the bus
 
-import { getWindowConfig, invoke, listen, releaseFocus, type WindowRole } from './bridge';
+import { getWindowConfig, invoke, listen, setKeyboard, type WindowRole } from './bridge';
 import { holdBusEvents } from './busInbox';
 import { CLOCK_MS, createSecondClock } from './clock';
 import { type BusEventName, bus } from './companionBus';
@@ -21,6 +21,7 @@ import { createFrame } from './frame';
 import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
 import { createIdleState, type IdleState, isUserAway } from './idle';
 import { createInteractivity, sendToHost } from './interactivity';
+import { createKeyboardWants } from './keyboard';
 import { createFrameLoop } from './loop';
 import { paceFor } from './pacing';
 import { createSettings, type SceneSettings } from './settings';
@@ -31,6 +32,7 @@ import { applyStepAside, createPause, pausable } from './stepAside';
 import { CHAMPION_IDS } from './champions/roster';
 import { startTravel, takeInAwayProgress, type Travel, writeAway } from './travel';
 import { onCursorFeed } from './units/cursor';
+import { isTyping } from './units/input';
 import { ownedAtStartup, readSave, readSettings } from './units/save';
 import { mountMenu } from './ui/main';
 import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
@@ -258,12 +260,19 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   const onBusEvent = (type: BusEventName, detail: unknown): void => {
     if (type === 'setting') settingsPart.onSetting(detail);
-    if (type === 'menu-closed') releaseFocus();
     units.onBusEvent(type, detail);
     handleBusEvent(simScene.sim, type, detail);
   };
   bus.on(onBusEvent);
   inbox.release(onBusEvent);
+
+  // The keyboard stays with the user's window unless something here needs keys.
+  const keys = createKeyboardWants(setKeyboard);
+  document.addEventListener('focusin', (e) => keys.want('text', isTyping(e.target)));
+  document.addEventListener('focusout', () => keys.want('text', false));
+  // Back into the overlay after a click elsewhere, with the menu still open.
+  window.addEventListener('pointerdown', () => document.hasFocus() || keys.reassert(), { capture: true });
+  const pointerWatchers = new Set<(p: { x: number; y: number }) => void>();
 
   // The menu layer over the scene: it hears the start-up reports from here on.
   const uiEl = document.getElementById('ui');
@@ -274,6 +283,11 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       setRegion: regions.setRegion,
       setRegionFromEl: regions.setRegionFromEl,
       listenHost: (event, fn) => listen(event, () => fn()),
+      wantKeys: keys.want,
+      onPointer: (fn) => {
+        pointerWatchers.add(fn);
+        return () => pointerWatchers.delete(fn);
+      },
       onDevReset: game.onDevReset,
     });
   }
@@ -282,6 +296,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   void units.deploy();
 
   const pause = createPause();
+  pause.paused = role.paused === true;
   const loop = createFrameLoop(
     pausable(
       {
@@ -323,7 +338,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
 
   listen('cursor', (p) => {
     const wasAway = isUserAway(idle);
-    onCursorFeed(p, idle, role.label);
+    if (onCursorFeed(p, idle, role.label)) for (const fn of pointerWatchers) fn(idle.lastCursor);
     // The user is back: the champions wake now, not at the sleeping pace.
     if (wasAway && !isUserAway(idle)) loop.wake();
   });

@@ -1,5 +1,6 @@
-// The home window's game waits while an overlay stands aside for a full-screen
-// application: nothing falls, flies or dies while the user cannot watch it.
+// The game waits while its overlay stands aside for a full-screen application
+// (the home window's while any overlay does): nothing falls, flies or dies
+// while the user cannot watch it.
 
 import type { LoopDeps } from './loop';
 import { QUIET_PASS_MS } from './pacing';

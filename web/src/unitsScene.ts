@@ -466,8 +466,8 @@ export function createUnitsScene(d: UnitsDeps) {
     moving: () => dragging.size > 0 || settling,
     /** Every champion here is asleep (none: false). */
     allAsleep: () => units.length > 0 && units.every((u) => u.aiState === 'sleep'),
-    /** The E key: the element wheel on the active champion. */
-    onKey: (e: KeyPress) => onRadialKey(e, units, hud.hidden, bus),
+    /** The E key: the element wheel on the champion under the pointer. */
+    onKey: (e: KeyPress) => onRadialKey(e, units, hud.hidden, d.idle.lastCursor, bus),
     /** A crossing drag is being hosted here; its release tells the host. */
     hostCrossDrag() {
       crossDragHost = true;

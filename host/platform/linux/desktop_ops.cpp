@@ -1,11 +1,14 @@
 // Living beside the user's other windows: stepping aside for a full-screen
 // application, handing the keyboard back, and the user's files for the login
 // entry.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <glib/gstdio.h>
 #undef Status  // Xlib's macro; ours is brindlow::Status
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -21,6 +24,38 @@ bool LinuxPlatform::Impl::is_our_xid(unsigned long xid) {
     if (gw && gdk_x11_window_get_xid(gw) == xid) return true;
   }
   return false;
+}
+
+bool LinuxPlatform::Impl::any_wants_keys() {
+  std::lock_guard lock(windows_mutex);
+  return std::any_of(windows.begin(), windows.end(),
+                     [](const auto& entry) { return entry.second->wants_keys; });
+}
+
+bool LinuxPlatform::Impl::hint_needed_for_clicks() {
+  const char* wm = gdk_x11_screen_get_window_manager_name(gdk_screen_get_default());
+  return wm && (std::strcmp(wm, "Mutter") == 0 || std::strcmp(wm, "GNOME Shell") == 0);
+}
+
+void LinuxPlatform::Impl::keep_keyboard_away(GtkWidget* window) {
+  if (hint_needed_for_clicks()) return;
+  gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
+  GdkWindow* gw = gtk_widget_get_window(window);
+  if (!gw) return;
+  // With WM_TAKE_FOCUS listed, window managers offer the focus on a click even
+  // without the input hint, and a toolkit may take it: list only the rest.
+  Display* dpy = gdk_x11_display_get_xdisplay(gdk_window_get_display(gw));
+  const Window xid = gdk_x11_window_get_xid(gw);
+  const Atom take_focus = XInternAtom(dpy, "WM_TAKE_FOCUS", False);
+  Atom* protocols = nullptr;
+  int count = 0;
+  if (!XGetWMProtocols(dpy, xid, &protocols, &count)) return;
+  std::vector<Atom> kept;
+  for (int i = 0; i < count; ++i) {
+    if (protocols[i] != take_focus) kept.push_back(protocols[i]);
+  }
+  XFree(protocols);
+  XSetWMProtocols(dpy, xid, kept.data(), static_cast<int>(kept.size()));
 }
 
 Status LinuxPlatform::set_shown(std::string_view label, bool shown) {
@@ -45,14 +80,14 @@ Status LinuxPlatform::set_shown(std::string_view label, bool shown) {
   return result;
 }
 
-Status LinuxPlatform::watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) {
+Status LinuxPlatform::watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) {
   Status result = Status::failure("the event loop has stopped");
   impl_->run_on_main([&] {
     if (!impl_->desktop) {
       result = Status::failure("the shell is not running");
       return;
     }
-    impl_->desktop->on_fullscreen(std::move(on_change));
+    impl_->desktop->on_windows(std::move(on_change));
     result = Status::success();
   });
   return result;
@@ -64,6 +99,33 @@ Status LinuxPlatform::release_focus() {
     result = impl_->desktop && impl_->desktop->give_focus_back()
                  ? Status::success()
                  : Status::failure("no window of ours has the focus, or none to give it back to");
+  });
+  return result;
+}
+
+Status LinuxPlatform::set_keyboard(std::string_view label, bool wanted) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    GdkWindow* gw = w && w->window ? gtk_widget_get_window(w->window) : nullptr;
+    if (!gw) {
+      result = no_window(label);
+      return;
+    }
+    result = Status::success();
+    const bool was = w->wants_keys;
+    w->wants_keys = wanted;
+    // Asked again while wanting it: the user has clicked elsewhere since.
+    if (wanted) {
+      // The hint first: a window manager reads it before the request.
+      gtk_window_set_accept_focus(GTK_WINDOW(w->window), TRUE);
+      gtk_widget_grab_focus(GTK_WIDGET(w->view));
+      if (impl_->desktop) impl_->desktop->take_focus(gdk_x11_window_get_xid(gw), gdk_x11_get_server_time(gw));
+      return;
+    }
+    if (!was) return;
+    if (!impl_->any_wants_keys() && impl_->desktop) (void)impl_->desktop->give_focus_back();
+    if (!impl_->hint_needed_for_clicks()) gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
   });
   return result;
 }

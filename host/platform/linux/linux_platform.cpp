@@ -160,8 +160,9 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.setup_web_context();
   im.watch_compositor();
   im.hotkeys = std::make_unique<X11Hotkeys>(display);
-  im.desktop =
-      std::make_unique<DesktopWatch>(display, [&im](unsigned long xid) { return im.is_our_xid(xid); });
+  im.desktop = std::make_unique<DesktopWatch>(
+      display, [&im](unsigned long xid) { return im.is_our_xid(xid); },
+      [&im] { return im.any_wants_keys(); });
   im.commands.start([&im](CommandWorker::Job& job) { im.serve_command(job); });
   im.loop = g_main_loop_new(nullptr, FALSE);
 

@@ -31,6 +31,8 @@ struct OverlayWindow {
   WebKitUserContentManager* content = nullptr;
   void* signal_data = nullptr;
   bool ignore_mouse = true;
+  // The page wants the keyboard (main thread).
+  bool wants_keys = false;
   // When its web process last died (g_get_monotonic_time), 0 if never.
   gint64 crashed_at = 0;
   // Kept up to date from the main thread so the watch loop can read them
@@ -140,6 +142,14 @@ struct LinuxPlatform::Impl {
   void release_instance();
   // Main thread.
   bool is_our_xid(unsigned long xid);
+  bool any_wants_keys();
+  // Main thread, once the window is realized: the window manager gives it the
+  // keyboard only when asked (no input hint, no WM_TAKE_FOCUS).
+  void keep_keyboard_away(GtkWidget* window);
+  // Mutter passes no click to a window that cannot take the keyboard: there
+  // the overlays keep the input hint and the desktop watch hands the keyboard
+  // straight back after a click. Main thread.
+  bool hint_needed_for_clicks();
 
   bool on_main() const;
   // False when the task was refused (and destroyed): the loop has stopped or

@@ -110,7 +110,7 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
     if (rgba) gtk_widget_set_visual(w->window, rgba);
   }
   // A utility window: window managers keep it out of the task bar, the
-  // window switcher and the normal windows, and focus it only on a click.
+  // window switcher and the normal windows.
   gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_decorated(win, o.decorations);
   gtk_window_set_keep_above(win, o.always_on_top);
@@ -118,7 +118,6 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   gtk_window_set_skip_pager_hint(win, o.skip_taskbar);
   gtk_window_set_resizable(win, o.resizable);
   gtk_window_set_deletable(win, o.closable);
-  gtk_window_set_accept_focus(win, o.focusable);
   gtk_window_set_focus_on_map(win, o.focused);
   if (o.width && o.height) {
     gtk_widget_set_size_request(w->window, static_cast<gint>(*o.width), static_cast<gint>(*o.height));
@@ -198,6 +197,9 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   // What the window manager may offer (Motif hints); a move stays allowed so
   // the host's own placement is never refused.
   gtk_widget_realize(w->window);
+  // Pointer-only use (a click, a drag) leaves the keyboard with the user's
+  // window; the page asks for it when it needs keys.
+  keep_keyboard_away(w->window);
   if (GdkWindow* gw = gtk_widget_get_window(w->window)) {
     unsigned functions = GDK_FUNC_MOVE;
     if (o.resizable) functions |= GDK_FUNC_RESIZE;

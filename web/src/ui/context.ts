@@ -12,6 +12,10 @@ export interface MenuContext {
   setRegionFromEl(id: string, el: Element | null | undefined): void;
   /** Subscribes to a host event; returns the unsubscribe. */
   listenHost(event: 'ui-open-menu' | 'ui-settings' | 'ui-deploy', fn: () => void): () => void;
+  /** `who` needs the keyboard now, or no longer (the window the user was in gets it back). */
+  wantKeys(who: string, on: boolean): void;
+  /** Subscribes to the pointer's position in this window (the host's feed, off-window included); returns the unsubscribe. */
+  onPointer(fn: (p: { x: number; y: number }) => void): () => void;
   random: () => number;
 }
 

@@ -13,6 +13,8 @@ export interface MenuDeps {
   setRegion: MenuContext['setRegion'];
   setRegionFromEl: MenuContext['setRegionFromEl'];
   listenHost: MenuContext['listenHost'];
+  wantKeys: MenuContext['wantKeys'];
+  onPointer: MenuContext['onPointer'];
   /** Registers a writer that a confirmed developer reset stops for good. */
   onDevReset(stop: () => void): void;
   random?: () => number;
@@ -42,6 +44,8 @@ export function mountMenu(d: MenuDeps): MenuLayer {
     setRegion: d.setRegion,
     setRegionFromEl: d.setRegionFromEl,
     listenHost: d.listenHost,
+    wantKeys: d.wantKeys,
+    onPointer: d.onPointer,
     random: d.random ?? Math.random,
   };
   const app = createApp(App);

@@ -84,3 +84,9 @@ export function placeWheel(want: Point, vw: number, vh: number, avoid: readonly 
   }
   return best ?? start;
 }
+
+/** The pointer is off the square that takes the mouse around `center`. */
+export function leftRegion(center: { x: number; y: number }, p: { x: number; y: number }): boolean {
+  const half = RADIAL_REGION / 2;
+  return Math.abs(p.x - center.x) > half || Math.abs(p.y - center.y) > half;
+}

@@ -24,26 +24,31 @@ describe('opening from a unit', () => {
     const rect = { x: 300, y: 700, w: 40, h: 80 };
     expect(b.activeChampion).toBe('rogue');
     expect(b.avatarRect).toEqual(rect);
-    expect(events).toEqual([[type, { champion: 'rogue', rect }]]);
+    const byScroll = type === 'open-radial' ? { byScroll: true } : {};
+    expect(events).toEqual([[type, { champion: 'rogue', rect, ...byScroll }]]);
   });
 });
 
 describe('the E key', () => {
+  // Hit boxes 40 px wide at x 100 and 200 (centres 120 and 220), y 700 to 780.
   const team = [unit('archer', 100), unit('mage', 200)];
+  const at = (x: number, y = 740) => ({ x, y });
 
-  it.each<[string, string, readonly HitUnit[], boolean, ChampionId, ChampionId | null]>([
-    ['opens on the active champion', 'e', team, false, 'mage', 'mage'],
-    ['either case', 'E', team, false, 'mage', 'mage'],
-    ['falls back to the first unit', 'e', team, false, 'rogue', 'archer'],
-    ['does nothing while hidden', 'e', team, true, 'mage', null],
-    ['does nothing without units', 'e', [], false, 'mage', null],
-    ['ignores other keys', 'r', team, false, 'mage', null],
-  ])('%s', (_, key, units, hidden, active, opened) => {
+  it.each<[string, string, readonly HitUnit[], boolean, { x: number; y: number }, ChampionId | null]>([
+    ['opens on the champion under the pointer, not the active one', 'e', team, false, at(120), 'archer'],
+    ['either case', 'E', team, false, at(220), 'mage'],
+    ['near a box counts, the nearest wins', 'e', team, false, at(175), 'mage'],
+    ['does nothing with the pointer on no champion', 'e', team, false, at(500), null],
+    ['does nothing with the pointer off the window', 'e', team, false, at(-10000, -10000), null],
+    ['does nothing while hidden', 'e', team, true, at(120), null],
+    ['does nothing without units', 'e', [], false, at(120), null],
+    ['ignores other keys', 'r', team, false, at(120), null],
+  ])('%s', (_, key, units, hidden, pointer, opened) => {
     const { b, events } = recorder();
-    b.activeChampion = active;
-    expect(onRadialKey({ key }, units, hidden, b)).toBe(opened !== null);
+    b.activeChampion = 'mage';
+    expect(onRadialKey({ key }, units, hidden, pointer, b)).toBe(opened !== null);
     expect(events.map(([, d]) => (d as { champion: string }).champion)).toEqual(opened ? [opened] : []);
-    expect(b.activeChampion).toBe(active);
+    expect(b.activeChampion).toBe(opened ?? 'mage');
   });
 
   const field = (tagName: string, extra: Record<string, unknown> = {}) => ({ tagName, ...extra });
@@ -60,7 +65,7 @@ describe('the E key', () => {
     ['on a button', { target: field('BUTTON') }, true],
   ])('%s opens: %s', (_, press, opens) => {
     const { b } = recorder();
-    expect(onRadialKey({ key: 'e', ...press }, team, false, b)).toBe(opens);
+    expect(onRadialKey({ key: 'e', ...press }, team, false, { x: 120, y: 740 }, b)).toBe(opens);
   });
 
   it('counts a field without a type as text', () => {

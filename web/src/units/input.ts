@@ -3,6 +3,7 @@
 
 import type { Rect } from '../bridge';
 import type { ChampionId, CompanionBus } from '../companionBus';
+import { isFocused } from './hover';
 
 export interface HitUnit {
   id: ChampionId;
@@ -28,10 +29,24 @@ export function openMenuFrom(u: HitUnit, b: Bus): void {
   b.emit('open-menu', { champion: u.id, rect: anchorOn(u, b) });
 }
 
-/** The wheel over a unit: the element wheel opens on it and acts on its champion. */
+/** The wheel over a unit: the element wheel opens on it and acts on its champion; the pointer leaving it closes it. */
 export function openRadialFrom(u: HitUnit, b: Bus): void {
   b.activeChampion = u.id;
-  b.emit('open-radial', { champion: u.id, rect: anchorOn(u, b) });
+  b.emit('open-radial', { champion: u.id, rect: anchorOn(u, b), byScroll: true });
+}
+
+/** The unit the pointer is on or near (as hover sizing counts it), the nearest one when several are. */
+export function unitUnder(units: readonly HitUnit[], pointer: { x: number; y: number }): HitUnit | undefined {
+  let best: HitUnit | undefined;
+  let bestD = Infinity;
+  for (const u of units) {
+    const r = u.hitEl.getBoundingClientRect();
+    const box = { left: r.left, right: r.left + r.width, top: r.top, bottom: r.top + r.height };
+    if (!isFocused(box, pointer)) continue;
+    const d = Math.hypot(pointer.x - (box.left + box.right) / 2, pointer.y - (box.top + box.bottom) / 2);
+    if (d < bestD) [best, bestD] = [u, d];
+  }
+  return best;
 }
 
 /** What the E key handler reads of a key press. */
@@ -59,15 +74,24 @@ export function isTyping(target: unknown): boolean {
 
 /**
  * The E key (either case, no Ctrl, Alt or Super, not held down, not while
- * typing): the element wheel on this window's unit of the active champion, else
- * its first unit. Nothing while the overlay is hidden or empty. Returns whether
- * the wheel was asked to open.
+ * typing): the element wheel on the unit under the pointer. Nothing while the
+ * overlay is hidden or the pointer is on no unit. Keys only reach the page
+ * while the overlay already has the keyboard (the menu or the wheel is open);
+ * it never takes the keyboard for this. Returns whether the wheel was asked to
+ * open.
  */
-export function onRadialKey(e: KeyPress, units: readonly HitUnit[], hidden: boolean, b: Bus): boolean {
+export function onRadialKey(
+  e: KeyPress,
+  units: readonly HitUnit[],
+  hidden: boolean,
+  pointer: { x: number; y: number },
+  b: Bus,
+): boolean {
   if ((e.key !== 'e' && e.key !== 'E') || hidden) return false;
   if (e.ctrlKey || e.altKey || e.metaKey || e.repeat || isTyping(e.target)) return false;
-  const u = units.find((v) => v.id === b.activeChampion) ?? units[0];
+  const u = unitUnder(units, pointer);
   if (!u) return false;
+  b.activeChampion = u.id;
   b.emit('open-radial', { champion: u.id, rect: anchorOn(u, b) });
   return true;
 }

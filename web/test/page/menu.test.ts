@@ -461,6 +461,76 @@ describe('settings and the element wheel', () => {
   const busEvents = (page: Page, type: string) =>
     page.evaluate((t) => window.__bus.events.filter((e) => e.type === t).map((e) => e.detail), type);
 
+  const keyboardAsks = (page: Page) =>
+    page.evaluate(() =>
+      window.__bridge.calls
+        .filter((c) => c.command === 'set_keyboard')
+        .map((c) => (c.args as { wanted: boolean }).wanted),
+    );
+
+  it('takes the keyboard only while the menu or the wheel is open, and the wheel closes every way', async () => {
+    const { page, errors } = await openWith({ save: TEAM });
+    const [archer, wizard] = await hitBoxes(page);
+    const centre = (b: Box) => ({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
+    const feed = (p: { x: number; y: number }) =>
+      page.evaluate((q) => window.__bridge.fire('cursor', [q.x, q.y, 'main']), p);
+    const closed = async () => {
+      await until(page, () => !document.querySelector('.er-wheel'));
+      await noRegionOfWidth(page, 220);
+    };
+    const w = centre(wizard!);
+
+    // A wheel turn opens it and asks for keys; the pointer leaving its square closes it and gives them back.
+    await page.mouse.move(w.x, w.y);
+    await page.mouse.wheel(0, -100);
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    expect(await keyboardAsks(page)).toEqual([true]);
+    await feed({ x: w.x, y: w.y - 100 }); // still inside
+    expect(await page.$('.er-wheel')).not.toBeNull();
+    await feed({ x: w.x + 140, y: w.y });
+    await closed();
+    expect(await keyboardAsks(page)).toEqual([true, false]);
+
+    // Opened any other way it stays while the pointer wanders, and a click elsewhere (the window's blur) closes it.
+    await page.evaluate((r) => window.__bus.emit('open-radial', { champion: 'wizard', rect: r }), wizard!);
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    await feed({ x: 5, y: 5 });
+    await page.mouse.move(5, 5);
+    expect(await page.$('.er-wheel')).not.toBeNull();
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await closed();
+
+    // E picks the champion under the pointer, not the one that was active.
+    await page.evaluate((r) => window.__bus.emit('open-radial', { champion: 'wizard', rect: r }), wizard!);
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    await page.keyboard.press('Escape');
+    await closed();
+    const a = centre(archer!);
+    await feed(a);
+    await page.keyboard.press('e');
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    expect((await busEvents(page, 'open-radial')).at(-1)).toMatchObject({ champion: 'archer' });
+    await page.keyboard.press('Escape');
+    await closed();
+    await feed({ x: 5, y: 5 }); // on no champion: E does nothing
+    await page.keyboard.press('e');
+    expect(await busEvents(page, 'open-radial')).toHaveLength(4);
+
+    // The menu holds the keys while open; its wheel adds nothing; closing hands them back once.
+    await page.evaluate(() => void (window.__bridge.calls.length = 0));
+    await page.mouse.click(a.x, a.y, { button: 'right' });
+    await panelShown(page);
+    await page.click('.cm-element');
+    await until(page, () => !!document.querySelector('.er-wheel'));
+    await page.click('[data-element="Frost"]');
+    await closed();
+    expect(await keyboardAsks(page)).toEqual([true]);
+    await page.click('.cm-close');
+    await until(page, () => !document.querySelector('.cm-panel'));
+    expect(await keyboardAsks(page)).toEqual([true, false]);
+    expect(errors).toEqual([]);
+  });
+
   it('sliders send every value, the side switches, a captured chord rebinds, Quit asks to close', async () => {
     const { page, errors } = await openWith({ save: TEAM });
     await page.evaluate(() => window.__bridge.fire('ui-settings', null));
@@ -545,6 +615,7 @@ describe('settings and the element wheel', () => {
       ['sigil', () => page.click('.rib-elem')],
     ];
     await page.mouse.move(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2);
+    await page.evaluate((p) => window.__bridge.fire('cursor', [p.x, p.y, 'main']), { x: cx, y: cy });
     for (const [name, open] of openers) {
       await open();
       await until(page, () => !!document.querySelector('.er-wheel'));

@@ -275,18 +275,22 @@ describe('champions on the rail', () => {
     await clearEvents(page);
     await act(page, centre(rogue));
     await until(page, () => window.__bus.events.length > 0);
+    // Opened by the wheel, the pointer leaving it closes it.
+    const byScroll = type === 'open-radial' ? { byScroll: true } : {};
     expect(await page.evaluate(() => window.__bus.events)).toEqual([
-      { type, detail: { champion: 'rogue', rect: rogue } },
+      { type, detail: { champion: 'rogue', rect: rogue, ...byScroll } },
     ]);
     expect(await page.evaluate(() => window.__bus.activeChampion())).toBe('rogue');
   });
 
-  it('the E key opens the element wheel on the active champion', async () => {
+  it('the E key opens the element wheel on the champion under the host cursor, not the active one', async () => {
     const { page } = await openWith(TEAM);
-    await page.evaluate(() => window.__bus.emit('switch-champion', 'wizard'));
+    await page.evaluate(() => window.__bus.emit('switch-champion', 'archer'));
     await clearEvents(page);
-    await page.keyboard.press('e');
     const wizard = (await hitBoxes(page))[1]!;
+    const at = centre(wizard);
+    await page.evaluate(([x, y]) => window.__bridge.fire('cursor', [x, y, 'main']), [at.x, at.y]);
+    await page.keyboard.press('e');
     expect((await events(page, 'open-radial')).map((e) => e.detail)).toEqual([{ champion: 'wizard', rect: wizard }]);
   });
 

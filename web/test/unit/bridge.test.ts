@@ -103,6 +103,11 @@ describe('readRole', () => {
       { label: 'main', isHome: true, neighbors: { left: null, right: null }, softwareGL: true },
     ],
     [
+      'a page that starts while its overlay stands aside waits',
+      { label: 'overlay-1', isHome: false, paused: true },
+      { label: 'overlay-1', isHome: false, neighbors: { left: null, right: null }, paused: true },
+    ],
+    [
       'software GL given as text is not',
       { label: 'main', isHome: true, softwareGL: 'yes' },
       { label: 'main', isHome: true, neighbors: { left: null, right: null } },

@@ -14,7 +14,8 @@
 //   {"type":"exit","code":..}
 //   {"type":"instance","claim":"first"|"already-running"|"no-session-bus"}
 //   {"type":"shown","label":..,"shown":..}              an overlay steps aside or back
-//   {"type":"fullscreen","rect":{x,y,w,h}|null}         the active window's full-screen bounds
+//   {"type":"fullscreen","rects":[{x,y,w,h}..]}         the other programs' visible full-screen windows
+//   {"type":"keyboard","label":..,"wanted":..}          a page wants the keyboard or no longer
 // In (stdin), "<id> <verb> [arguments]":
 //   eval <label> <expression>   awaited, JSON-serialisable result
 //   windows                     the probe's description of every window
@@ -203,15 +204,22 @@ class TapPlatform final : public Platform {
     print({{"type", "shown"}, {"label", label}, {"shown", shown}});
     return inner_.set_shown(label, shown);
   }
-  Status watch_fullscreen(std::function<void(std::optional<DesktopRect>)> on_change) override {
-    return inner_.watch_fullscreen([on_change](std::optional<DesktopRect> r) {
-      print(
-          {{"type", "fullscreen"},
-           {"rect", r ? json{{"x", r->x}, {"y", r->y}, {"w", r->width}, {"h", r->height}} : json(nullptr)}});
-      if (on_change) on_change(r);
+  Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) override {
+    return inner_.watch_fullscreen([on_change](std::vector<DesktopWindow> windows) {
+      json rects = json::array();
+      for (const DesktopWindow& w : windows) {
+        if (w.fullscreen)
+          rects.push_back({{"x", w.rect.x}, {"y", w.rect.y}, {"w", w.rect.width}, {"h", w.rect.height}});
+      }
+      print({{"type", "fullscreen"}, {"rects", rects}});
+      if (on_change) on_change(std::move(windows));
     });
   }
   Status release_focus() override { return inner_.release_focus(); }
+  Status set_keyboard(std::string_view label, bool wanted) override {
+    print({{"type", "keyboard"}, {"label", label}, {"wanted", wanted}});
+    return inner_.set_keyboard(label, wanted);
+  }
   std::string user_config_dir() override { return inner_.user_config_dir(); }
   Result<std::string> executable_path() override { return inner_.executable_path(); }
   Result<std::optional<std::string>> read_file(const std::string& path) override {
