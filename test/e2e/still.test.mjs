@@ -150,13 +150,27 @@ for (const composited of [true, false]) {
         await waitFor('the modal to capture', () => app.eval('main', 'true').then(() =>
           app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'update_hit_regions' &&
             l.args.regions.some((r) => r.w >= HOME.w && r.h >= HOME.h)).length > 0), { timeout: 10000 });
-        for (const at of [2000, 10000, 30000]) {
-          const wait = t0 + at - Date.now();
-          if (wait > 0) await sleep(wait);
-          await onboardingOnScreen(app, desk, n === 0 ? shotFile(`onboarding-${at / 1000}s`) : undefined);
+        try {
+          for (const at of [2000, 10000, 30000]) {
+            const wait = t0 + at - Date.now();
+            if (wait > 0) await sleep(wait);
+            const file = n === 0 ? shotFile(`onboarding-${at / 1000}s`) : undefined;
+            // The picture reaches the screen a moment after the page has it
+            // (on a slow start, after 2 s); from then on it must stay.
+            if (at === 2000) {
+              let last = null;
+              await waitFor('the card on screen', () => onboardingOnScreen(app, desk, file).then(() => true, (e) => {
+                last = e;
+                return false;
+              }), { timeout: 3000, interval: 100 }).catch(() => { throw last; });
+            } else {
+              await onboardingOnScreen(app, desk, file);
+            }
+          }
+        } finally {
+          await app.stop();
+          app = null;
         }
-        await app.stop();
-        app = null;
       }
     });
 
@@ -252,7 +266,8 @@ for (const composited of [true, false]) {
       test('peek hides an open menu whole and brings it back whole; so does a rebound hotkey', async () => {
         await openTeamPage();
         await drive.click('.cm-action[data-action="settings"]');
-        await panelWhole('settings-before-peek', 0);
+        await waitFor('Settings', () => app.eval('main', `!!document.querySelector('.cm-settings')`));
+        await panelWhole('settings-before-peek', 1000);
         const panel = await panelBox();
         const ribbon = await boxOf(app, '.ribbon-group');
 
