@@ -343,12 +343,18 @@ for (const composited of [true, false]) {
           `[...document.querySelectorAll('.loot-float')].some((e) => { const r = e.getBoundingClientRect();
             return Math.abs(r.x - ${label.x}) < ${label.w} && Math.abs(r.y - ${label.y}) < 80; })`)), { timeout: 10000 });
         const area = { x: label.x - 10, y: label.y - 60, w: label.w + 20, h: label.h + 80 };
+        // What else is drawn there now: champions, their bars, the HUD, the sky's pieces.
+        const others = () => app.eval('main', `[...document.querySelectorAll('.hit, .statbars, .ribbon, .sky, .loot-float')]
+          .map((e) => e.getBoundingClientRect()).filter((r) => r.width > 0)
+          .map((r) => ({ x: r.x - 6, y: r.y - 6, w: r.width + 12, h: r.height + 12 }))`);
         let seen = null;
         await waitFor('no trace of it', async () => {
+          const skip = await others();
           const shot = await grab(desk, shotFile('label-gone'));
-          seen = { area, black: blackBlocks(shot, area).length, desktop: share(shot, area, 3, isDesktop) };
-          if (blackBlocks(shot, area).length > 0) return false;
-          return share(shot, area, 3, isDesktop).hits >= share(shot, area, 3, () => true).n * 0.8;
+          const black = blackBlocks(shot, area).length;
+          const desktop = share(shot, area, 3, isDesktop, { skip });
+          seen = { area, black, desktop };
+          return black === 0 && desktop.hits >= desktop.n * 0.98;
         }, { timeout: 5000, interval: 250 }).catch((e) => assert.fail(`${e.message}: ${JSON.stringify(seen)}`));
       });
     });
