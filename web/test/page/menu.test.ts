@@ -615,7 +615,10 @@ describe('settings and the element wheel', () => {
       ['sigil', () => page.click('.rib-elem')],
     ];
     await page.mouse.move(wizard!.x + wizard!.w / 2, wizard!.y + wizard!.h / 2);
-    await page.evaluate((p) => window.__bridge.fire('cursor', [p.x, p.y, 'main']), { x: cx, y: cy });
+    await page.evaluate((p) => window.__bridge.fire('cursor', [p.x, p.y, 'main']), {
+      x: wizard!.x + wizard!.w / 2,
+      y: wizard!.y + wizard!.h / 2,
+    });
     for (const [name, open] of openers) {
       await open();
       await until(page, () => !!document.querySelector('.er-wheel'));

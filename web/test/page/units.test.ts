@@ -291,7 +291,11 @@ describe('champions on the rail', () => {
     const at = centre(wizard);
     await page.evaluate(([x, y]) => window.__bridge.fire('cursor', [x, y, 'main']), [at.x, at.y]);
     await page.keyboard.press('e');
-    expect((await events(page, 'open-radial')).map((e) => e.detail)).toEqual([{ champion: 'wizard', rect: wizard }]);
+    // The pointer over it starts its hover growth: the box is the one it has then, around the same point.
+    const opened = (await events(page, 'open-radial')).map((e) => e.detail as { champion: string; rect: Box });
+    expect(opened.map((d) => d.champion)).toEqual(['wizard']);
+    const r = opened[0]!.rect;
+    expect(at.x > r.x && at.x < r.x + r.w && at.y > r.y && at.y < r.y + r.h).toBe(true);
   });
 
   it('grows a champion under the host cursor and shrinks it when the cursor leaves the window', async () => {
