@@ -157,3 +157,34 @@ export function missingWizardModel(): void {
       ? Promise.resolve(new Response('', { status: 404 }))
       : fetch0(input, init);
 }
+
+/** A page element's box in CSS pixels. */
+export interface Box {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+/** Waits until `fn` holds in the page. */
+export const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
+
+/** Waits for the finite animations to end, then gives the element's box. */
+export const box = (page: Page, sel: string): Promise<Box | null> =>
+  page.evaluate(async (s) => {
+    const finite = document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity);
+    await Promise.all(finite.map((a) => a.finished.catch(() => undefined)));
+    const e = document.querySelector(s);
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height };
+  }, sel);
+
+/** The champions' hit boxes, in mounting order. */
+export const hitBoxes = (page: Page): Promise<Box[]> =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.hit')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    }),
+  );

@@ -8,7 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, open, type Opened } from './browser';
+import { launch, open, type Opened, type Box, until, box, hitBoxes } from './browser';
 import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
 import type { StaticServer } from './server';
 
@@ -20,13 +20,6 @@ const TEAM = {
   pos: { archer: -3, wizard: 3.2 },
   placed: { archer: true, wizard: true },
 };
-
-interface Box {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
 
 let browser: Browser;
 let site: StaticServer;
@@ -43,8 +36,6 @@ afterAll(async () => {
   await browser?.close();
   await site?.close();
 });
-
-const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
 
 async function openWith(
   opts: { save?: object; account?: object; view?: { width: number; height: number }; reduced?: boolean } = {},
@@ -63,25 +54,6 @@ async function openWith(
   await o.page.evaluate(() => document.fonts.ready.then(() => undefined));
   return o;
 }
-
-/** Waits for the finite animations to end, then gives the element's box. */
-const box = (page: Page, sel: string): Promise<Box | null> =>
-  page.evaluate(async (s) => {
-    const finite = document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity);
-    await Promise.all(finite.map((a) => a.finished.catch(() => undefined)));
-    const e = document.querySelector(s);
-    if (!e) return null;
-    const r = e.getBoundingClientRect();
-    return { x: r.left, y: r.top, w: r.width, h: r.height };
-  }, sel);
-
-const hitBoxes = (page: Page): Promise<Box[]> =>
-  page.evaluate(() =>
-    [...document.querySelectorAll('.hit')].map((e) => {
-      const r = e.getBoundingClientRect();
-      return { x: r.left, y: r.top, w: r.width, h: r.height };
-    }),
-  );
 
 /** The panel at rest: no entry animation running and its size stable across two frames. */
 const panelSettled = (page: Page) =>

@@ -4,7 +4,7 @@
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, open, type Opened } from './browser';
+import { launch, open, type Opened, type Box, until, box, hitBoxes } from './browser';
 import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
 import type { StaticServer } from './server';
 
@@ -16,13 +16,6 @@ const TEAM = {
   pos: { archer: -3, wizard: 3.2 },
   placed: { archer: true, wizard: true },
 };
-
-interface Box {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
 
 let browser: Browser;
 let site: StaticServer;
@@ -38,8 +31,6 @@ afterAll(async () => {
   await browser?.close();
   await site?.close();
 });
-
-const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
 
 async function openWith(
   opts: { save?: object; account?: object; role?: object; refuseHotkeys?: string[] } = {},
@@ -57,25 +48,6 @@ async function openWith(
   await o.page.evaluate(() => document.fonts.ready.then(() => undefined));
   return o;
 }
-
-/** The element's box once its entry animations have ended. */
-const box = (page: Page, sel: string): Promise<Box | null> =>
-  page.evaluate(async (s) => {
-    const finite = document.getAnimations().filter((a) => a.effect?.getTiming().iterations !== Infinity);
-    await Promise.all(finite.map((a) => a.finished.catch(() => undefined)));
-    const e = document.querySelector(s);
-    if (!e) return null;
-    const r = e.getBoundingClientRect();
-    return { x: r.left, y: r.top, w: r.width, h: r.height };
-  }, sel);
-
-const hitBoxes = (page: Page): Promise<Box[]> =>
-  page.evaluate(() =>
-    [...document.querySelectorAll('.hit')].map((e) => {
-      const r = e.getBoundingClientRect();
-      return { x: r.left, y: r.top, w: r.width, h: r.height };
-    }),
-  );
 
 const lastRegions = (page: Page): Promise<Box[]> =>
   page.evaluate(

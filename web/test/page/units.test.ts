@@ -4,7 +4,7 @@
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, missingWizardModel, open, type Opened } from './browser';
+import { launch, missingWizardModel, open, type Opened, type Box, until, hitBoxes } from './browser';
 import type { BusRecord } from './bus-probe';
 import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
 import type { StaticServer } from './server';
@@ -12,13 +12,6 @@ import type { StaticServer } from './server';
 const HOME = { label: 'main', isHome: true, neighbors: { left: null, right: null } };
 const VIEW = { width: 800, height: 450 };
 const SAVE_KEY = 'avatarPlayer.v2';
-
-interface Box {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
 
 let browser: Browser;
 let site: StaticServer;
@@ -37,8 +30,6 @@ afterAll(async () => {
   await browser?.close();
   await site?.close();
 });
-
-const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 45_000 });
 
 async function openWith(save?: object): Promise<Opened> {
   const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
@@ -64,14 +55,6 @@ const events = (page: Page, type: string): Promise<BusRecord[]> =>
   page.evaluate((t) => window.__bus.events.filter((e) => e.type === t), type);
 
 const clearEvents = (page: Page) => page.evaluate(() => void (window.__bus.events.length = 0));
-
-const hitBoxes = (page: Page): Promise<Box[]> =>
-  page.evaluate(() =>
-    [...document.querySelectorAll('.hit')].map((e) => {
-      const r = e.getBoundingClientRect();
-      return { x: r.left, y: r.top, w: r.width, h: r.height };
-    }),
-  );
 
 // The champions' regions; the HUD's own (ribbon, eye) and the menu's are other tests' concern.
 const lastRegions = (page: Page): Promise<Box[]> =>
