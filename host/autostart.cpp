@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace brindlow {
 
@@ -66,7 +67,7 @@ std::string autostart_entry(std::string_view executable) {
          "Name=Brindlow\n"
          "Comment=An idle game that lives on your desktop\n"
          "Exec=" +
-         exec_argument(executable) +
+         autostart_command(executable) +
          "\n"
          "Icon=brindlow\n"
          "Terminal=false\n"
@@ -103,14 +104,28 @@ bool autostart_enabled(Platform& platform) {
   return text.ok() && text.value->has_value() && entry_starts_program(**text.value);
 }
 
+std::string autostart_command(std::string_view executable) {
+  // Where the package installs the program, its command is on the PATH: the
+  // entry keeps working when an upgrade replaces the file.
+  for (std::string_view installed : {"/usr/games/brindlow", "/usr/bin/brindlow"}) {
+    if (executable == installed) return "brindlow";
+  }
+  return exec_argument(executable);
+}
+
 bool set_autostart(Platform& platform, bool enabled) {
   const std::string path = autostart_entry_path(platform);
-  if (path.empty()) return false;
+  if (path.empty()) throw std::runtime_error("no configuration folder is known for the login entry");
   if (enabled) {
     auto exe = platform.executable_path();
-    if (exe.ok() && !exe.value->empty()) (void)platform.write_file(path, autostart_entry(*exe.value));
-  } else {
-    (void)platform.remove_file(path);
+    if (!exe.ok() || exe.value->empty()) {
+      throw std::runtime_error("the program's own path is unknown: " + (exe.ok() ? "empty" : exe.error));
+    }
+    if (Status s = platform.write_file(path, autostart_entry(*exe.value)); !s.ok) {
+      throw std::runtime_error("could not write " + path + ": " + s.error);
+    }
+  } else if (Status s = platform.remove_file(path); !s.ok) {
+    throw std::runtime_error("could not remove " + path + ": " + s.error);
   }
   return autostart_enabled(platform);
 }

@@ -16,6 +16,10 @@ std::string autostart_entry_path(Platform& platform);
 // path reaches the program as itself.
 std::string exec_argument(std::string_view path);
 
+// What the entry's Exec runs: the installed command when `executable` is
+// where the package puts it, else that path itself, quoted.
+std::string autostart_command(std::string_view executable);
+
 // The entry that starts `executable` at login.
 std::string autostart_entry(std::string_view executable);
 
@@ -27,6 +31,8 @@ bool entry_starts_program(std::string_view text);
 bool autostart_enabled(Platform& platform);
 
 // Writes or removes the entry; answers the state read back afterwards.
+// Throws (the page sees a failed call) when the entry could not be written or
+// removed, so an old entry is never reported as the new one.
 bool set_autostart(Platform& platform, bool enabled);
 
 }  // namespace brindlow

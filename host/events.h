@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/json_map.h"
 #include "host/platform.h"
 
 namespace brindlow {
 
 // Ordered so payload objects keep the key order pages expect, and relayed
 // travel states keep theirs.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<IndexedMap>;
 
 namespace event {
 inline constexpr std::string_view kReconfigure = "reconfigure";

@@ -231,16 +231,33 @@ TEST_F(AutostartTest, TheBridgeWritesReadsAndRemovesTheEntry) {
   EXPECT_EQ(call("main", "set_autostart", R"({"enabled":false})").body, "false") << "already off";
 }
 
-TEST_F(AutostartTest, TheAnswerIsTheRealStateNotTheWish) {
-  fake.put_file(kEntry, "[Desktop Entry]\nExec=/old/brindlow\nHidden=true\n");
-  EXPECT_EQ(call("main", "get_autostart").body, "false");
+TEST_F(AutostartTest, AnEntryThatCouldNotBeWrittenIsAFailureNotTheOldState) {
+  const std::string old_entry = "[Desktop Entry]\nExec=/old/brindlow\n";
+  fake.put_file(kEntry, old_entry);
+  EXPECT_EQ(call("main", "get_autostart").body, "true");
   fake.fail_writes(true);
-  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "false");
+  CommandReply r = call("main", "set_autostart", R"({"enabled":true})");
+  EXPECT_FALSE(r.ok) << "the old entry still starts something, but not what was asked";
+  EXPECT_NE(r.body.find("could not write"), std::string::npos) << r.body;
+  EXPECT_EQ(fake.files().at(kEntry), old_entry);
   fake.fail_writes(false);
   EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "true");
 
+  fake.set_user_files("/home/u/.config/", "");  // the running program's path is gone
+  EXPECT_FALSE(call("main", "set_autostart", R"({"enabled":true})").ok);
   fake.set_user_files("", "/opt/brindlow");  // no configuration folder known
-  EXPECT_EQ(call("main", "set_autostart", R"({"enabled":true})").body, "false");
+  EXPECT_FALSE(call("main", "set_autostart", R"({"enabled":true})").ok);
+}
+
+TEST(AutostartCommand, TheInstalledProgramByNameABuildByItsPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/games/brindlow", "brindlow"},
+      {"/usr/bin/brindlow", "brindlow"},
+      {"/home/u/src/brindlow/build/brindlow", "\"/home/u/src/brindlow/build/brindlow\""},
+      {"/usr/games/brindlow-old", "\"/usr/games/brindlow-old\""},
+  };
+  for (const auto& [exe, want] : cases) EXPECT_EQ(autostart_command(exe), want) << exe;
+  EXPECT_NE(autostart_entry("/usr/games/brindlow").find("\nExec=brindlow\n"), std::string::npos);
 }
 
 TEST_F(AutostartTest, OnlyABooleanIsAccepted) {

@@ -167,13 +167,16 @@ export async function getAutostart(): Promise<boolean> {
   }
 }
 
-/** Turns starting at login on or off; answers the state the host reads back afterwards. */
-export async function setAutostart(enabled: boolean): Promise<boolean> {
+/**
+ * Turns starting at login on or off; answers the state the host reads back
+ * afterwards, and whether the change failed (the entry could not be written).
+ */
+export async function setAutostart(enabled: boolean): Promise<{ enabled: boolean; failed: boolean }> {
   try {
-    return (await invoke('set_autostart', { enabled })) === true;
+    return { enabled: (await invoke('set_autostart', { enabled })) === true, failed: false };
   } catch (err) {
     console.warn('set_autostart failed', err);
-    return getAutostart();
+    return { enabled: await getAutostart(), failed: true };
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/program_path.h"
 
 namespace brindlow::linux_shell {
 
@@ -140,7 +141,12 @@ Result<std::string> LinuxPlatform::executable_path() {
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
     if (n < 0) return Result<std::string>::failure(std::strerror(errno));
-    if (static_cast<std::size_t>(n) < buf.size()) return Result<std::string>::of(std::string(buf.data(), n));
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      const std::string link(buf.data(), static_cast<std::size_t>(n));
+      auto path = program_on_disk(link, [](const std::string& p) { return access(p.c_str(), X_OK) == 0; });
+      if (!path) return Result<std::string>::failure("the running program was removed (" + link + ")");
+      return Result<std::string>::of(*path);
+    }
     buf.resize(buf.size() * 2);
   }
 }

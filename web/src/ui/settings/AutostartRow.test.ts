@@ -3,13 +3,16 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createApp, nextTick } from 'vue';
 import AutostartRow from './AutostartRow.vue';
 
-// A host whose login entry is `state`; `writes` decides whether a change sticks.
-function fakeHost(state: { on: boolean }, writes = true) {
+// A host whose login entry is `state`; a change fails unless `writes.ok`.
+function fakeHost(state: { on: boolean }, writes = { ok: true }) {
   const calls: [string, unknown][] = [];
   window.brindlowBridge = {
     invoke: (command: string, args?: object) => {
       calls.push([command, args]);
-      if (command === 'set_autostart' && writes) state.on = (args as { enabled: boolean }).enabled;
+      if (command === 'set_autostart') {
+        if (!writes.ok) return Promise.reject(new Error('command `set_autostart` failed: could not write'));
+        state.on = (args as { enabled: boolean }).enabled;
+      }
       return Promise.resolve(state.on);
     },
     listen: () => () => {},
@@ -68,13 +71,22 @@ describe('AutostartRow', () => {
     ]);
   });
 
-  it('shows what the host has, not the wish, when a write fails', async () => {
-    fakeHost({ on: false }, false);
+  it('shows what the host has, not the wish, and says so when a write fails', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const writes = { ok: false };
+    fakeHost({ on: true }, writes);
     const row = mount();
     await settle();
-    row.button('On').click();
+    const alert = () => row.el.querySelector('[role="alert"]')?.textContent ?? null;
+    row.button('Off').click();
+    await settle();
+    expect(row.lit()).toBe('On');
+    expect(alert()).toContain("Couldn't change the login entry");
+    writes.ok = true;
+    row.button('Off').click();
     await settle();
     expect(row.lit()).toBe('Off');
+    expect(alert()).toBeNull();
   });
 
   it('stays off without a host', async () => {
