@@ -5,11 +5,12 @@
 // and writes its login entry.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
-import { Harness, E2E_BINARY } from './harness.mjs';
+import { Harness, E2E_BINARY, seedTeam } from './harness.mjs';
 import { menuDriver } from './menu-driver.mjs';
 
 const MAIN = { w: 640, h: 400 };
@@ -374,6 +375,54 @@ test('one running copy per session, and its login entry', async (t) => {
     assert.equal(await invoke('set_autostart', { enabled: false }), false);
     assert.equal(existsSync(entry), false);
   });
+});
+
+test('the login entry names the program on disk, and says so when there is none', async (t) => {
+  const desk = await VirtualDesktop.start();
+  let app;
+  t.after(async () => {
+    await app?.stop();
+    await desk.stop();
+  });
+  await desk.layout([{ w: 1024, h: 640 }, MAIN]);
+  await seedTeam(desk);
+  const copy = join(desk.dir, 'bin', 'brindlow');
+  const install = () => {
+    mkdirSync(dirname(copy), { recursive: true });
+    rmSync(copy, { force: true });
+    copyFileSync(E2E_BINARY, copy);
+    chmodSync(copy, 0o755);
+  };
+  install();
+  app = await Harness.start(desk, { binary: copy });
+  await app.pageReady('main');
+  const entry = join(desk.home, '.config/autostart/brindlow.desktop');
+  const invoke = (cmd, args) => app.eval('main',
+    `window.brindlowBridge.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)}).then((v) => v, (e) => 'failed: ' + e)`);
+
+  // An upgrade replaces the file under the running program: the entry names the new one.
+  install();
+  assert.equal(await invoke('set_autostart', { enabled: true }), true);
+  assert.match(readFileSync(entry, 'utf8'), new RegExp(`^Exec="${copy.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}"$`, 'm'));
+  assert.equal(await invoke('set_autostart', { enabled: false }), false);
+
+  // Removed with nothing in its place: no entry naming a deleted path, and the switch says why.
+  rmSync(copy);
+  assert.match(String(await invoke('set_autostart', { enabled: true })), /failed: .*the running program was removed/);
+  assert.equal(existsSync(entry), false);
+  const shots = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/citizen');
+  mkdirSync(shots, { recursive: true });
+  const drive = menuDriver({ x: (...a) => desk.x(...a), screenshot: (f) => desk.screenshot(f) }, () => app, shots);
+  await waitFor('the team on the rail', async () => (await app.eval('main', `document.querySelectorAll('.hit').length`)) === 4,
+    { timeout: 60000, interval: 250 });
+  await drive.click('.rib-home');
+  await drive.click('.cm-action[data-action="settings"]');
+  await drive.click('[data-setting="autostart"] button[role="radio"]', { nth: 1 });
+  await waitFor('the reason under the switch', () => app.eval('main',
+    `document.querySelector('[data-setting-error="autostart"]')?.textContent.includes("Couldn't change the login entry") === true`),
+  { timeout: 10000, interval: 100 });
+  assert.equal(await app.eval('main', `document.querySelector('[data-setting="autostart"] .cm-lit').textContent.trim()`), 'Off');
+  await drive.shot('autostart-failed', '[data-setting-error="autostart"]');
 });
 
 test('without a session bus the program runs as before', async (t) => {

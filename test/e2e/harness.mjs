@@ -20,11 +20,11 @@ export class Harness {
     this.stderr = '';
   }
 
-  // `ready: false` returns as soon as the process is spawned.
-  static async start(desktop, { env = {}, ready = true } = {}) {
-    if (!existsSync(E2E_BINARY)) throw new Error(`missing ${E2E_BINARY}: build the release preset first`);
+  // `ready: false` returns as soon as the process is spawned; `binary` runs a copy of the program.
+  static async start(desktop, { env = {}, ready = true, binary = E2E_BINARY } = {}) {
+    if (!existsSync(binary)) throw new Error(`missing ${binary}: build the release preset first`);
     const h = new Harness(desktop);
-    h.proc = spawn(E2E_BINARY, [], { env: desktop.env(env), stdio: ['pipe', 'pipe', 'pipe'] });
+    h.proc = spawn(binary, [], { env: desktop.env(env), stdio: ['pipe', 'pipe', 'pipe'] });
     let buf = '';
     h.proc.stdout.on('data', (chunk) => {
       buf += chunk;
