@@ -6,7 +6,15 @@
 // over the player's economy.
 
 import { isElementName } from '../elements';
-import { CHAMPIONS, type ChampionId, CURRENCY_SEED, type CurrencyKey, type ElementName, ITEMS, TEAM_OMENS } from './catalog';
+import {
+  CHAMPIONS,
+  type ChampionId,
+  CURRENCY_SEED,
+  type CurrencyKey,
+  type ElementName,
+  ITEMS,
+  TEAM_OMENS,
+} from './catalog';
 
 export const ACCOUNT_KEY = 'brindlow.account';
 export const SCHEMA_VERSION = 1;
@@ -152,8 +160,7 @@ export function countOr(v: unknown, seed: number): number {
 }
 
 export type AccountRead =
-  | { ok: true; blob: Record<string, unknown> | null }
-  | { ok: false; why: string; text: string | null };
+  { ok: true; blob: Record<string, unknown> | null } | { ok: false; why: string; text: string | null };
 
 /** The stored blob (null when there is none), or why it can't be used. */
 export function readAccount(b: Backend = backend): AccountRead {

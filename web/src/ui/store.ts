@@ -281,7 +281,8 @@ export function createAccount(deps: AccountDeps) {
   /** Keeps the changes due and tries again later; one timer, backing off. */
   function putOff(why: string): void {
     dirty = true;
-    if (putOffWhy !== why) warn(`account not saved: ${why}; the stored account is left as it is and the write is tried again`);
+    if (putOffWhy !== why)
+      warn(`account not saved: ${why}; the stored account is left as it is and the write is tried again`);
     putOffWhy = why;
     if (retry !== null || stopped) return;
     const ms = retryMs;
