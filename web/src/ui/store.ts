@@ -222,9 +222,9 @@ export const RETRY_FIRST_MS = 1000;
 export const RETRY_MAX_MS = 60000;
 
 export const NOTICE_KEPT_ASIDE = (key: string): string =>
-  `Your saved progress could not be read. It is kept as it was (under “${key}”) and your account starts afresh.`;
+  `Your saved Shards, Gold, Essence and Omens could not be read. The unreadable copy is kept (under “${key}”) and they start afresh.`;
 export const NOTICE_UNREADABLE =
-  'Your saved progress cannot be read right now. Nothing will be written over it; what you earn is saved once it can be read.';
+  'Your saved Shards, Gold, Essence and Omens cannot be read right now. Nothing is written over them; what you earn is saved once they can be read.';
 
 export type Account = ReturnType<typeof createAccount>;
 
