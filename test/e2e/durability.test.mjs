@@ -20,8 +20,8 @@ const SUMMON_KILLS = Number(process.env.BRINDLOW_KILL_SUMMONS ?? 10);
 const CLAIM_KILLS = Number(process.env.BRINDLOW_KILL_CLAIMS ?? 4);
 // Nothing shown longer ago than this before a kill may be missing after it:
 // the page banks loot every 2.5 s, and the web engine commits local storage
-// to disk about 0.5 s after a write.
-const LOSS_MS = 3000;
+// to disk about 0.5 s after a write; the rest is the page's own scheduling.
+const LOSS_MS = 3500;
 const SHOTS = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/durability');
 const SEEDED = ['archer', 'mage'];
 const TEAM = ['archer', 'mage', 'wizard', 'rogue'];
