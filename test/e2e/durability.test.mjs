@@ -337,6 +337,19 @@ test('an account that cannot be read at start is kept aside, the player told, an
   assert.match(text, /could not be read/);
   assert.ok(text.includes(aside[0]), text);
   await drive.shot('notice', '.cm-notice');
+  // Peek hides it with the world, and the window lets the mouse through there.
+  const peekOn = () => app.eval('main', `!!document.querySelector('.sb-peek.off')`);
+  const noticeShown = () => app.eval('main', `getComputedStyle(document.querySelector('.cm-notice')).display !== 'none'`);
+  const over = await drive.box('.cm-notice-ok');
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await waitFor('peek', peekOn, { timeout: 10000 });
+  await waitFor('the notice hidden', async () => !(await noticeShown()));
+  await drive.pointerMakes(over.cx, over.cy, 'main', true);
+  await app.eval('main', `new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })`);
+  await desk.screenshot(join(SHOTS, 'notice-peek.png'));
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await waitFor('the world back', async () => !(await peekOn()), { timeout: 10000 });
+  await waitFor('the notice back', noticeShown);
   // It takes the click that dismisses it; the window is click-through there afterwards.
   await drive.click('.cm-notice-ok');
   await waitFor('the notice gone', async () => !(await app.eval('main', `!!document.querySelector('.cm-notice')`)));
