@@ -1,10 +1,11 @@
 // What a kill -9 of the whole program costs: the process tree is killed with
-// SIGKILL at random moments while the team fights, while a summon is under way
-// and while an Omen is claimed, restarted each time, and the stored save and
-// account are checked. Also: an account that can't be read at start is kept
-// aside and the player is told.
-//   BRINDLOW_KILL_FIGHTS (default 12), BRINDLOW_KILL_SUMMONS (default 10) and
-//   BRINDLOW_KILL_CLAIMS (default 4) set how many kills of each kind.
+// SIGKILL at random moments while the team fights, while a summon is under way,
+// while an Omen is claimed and while a weapon is equipped, restarted each time,
+// and the stored save and account are checked. Also: an account that can't be
+// read at start is kept aside and the player is told.
+//   BRINDLOW_KILL_FIGHTS (default 12), BRINDLOW_KILL_SUMMONS (default 10),
+//   BRINDLOW_KILL_CLAIMS (default 4) and BRINDLOW_KILL_EQUIPS (default 2) set
+//   how many kills of each kind.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
@@ -18,6 +19,7 @@ import { menuDriver } from './menu-driver.mjs';
 const FIGHT_KILLS = Number(process.env.BRINDLOW_KILL_FIGHTS ?? 12);
 const SUMMON_KILLS = Number(process.env.BRINDLOW_KILL_SUMMONS ?? 10);
 const CLAIM_KILLS = Number(process.env.BRINDLOW_KILL_CLAIMS ?? 4);
+const EQUIP_KILLS = Number(process.env.BRINDLOW_KILL_EQUIPS ?? 2);
 // Nothing shown longer ago than this before a kill may be missing after it:
 // the page banks loot every 2.5 s, and the web engine commits local storage
 // to disk about 0.5 s after a write; the rest is the page's own scheduling.
@@ -77,6 +79,8 @@ function tree(root) {
   return out;
 }
 
+const report = { kills: 0, lostMs: [], processes: 0 };
+
 /** SIGKILL to the whole tree at once; returns the moment it was sent. */
 async function killAll() {
   const pids = tree(app.proc.pid);
@@ -89,7 +93,8 @@ async function killAll() {
     try { return readFileSync(`/proc/${p}/stat`, 'utf8').includes(') Z '); } catch { return true; }
   }), { timeout: 10000 });
   app = null;
-  return { at, processes: pids.length };
+  report.processes = Math.max(report.processes, pids.length);
+  return at;
 }
 
 /** A key's value as committed to the web engine's storage file (UTF-16 text), or null. */
@@ -163,7 +168,6 @@ async function fight(ms, samples) {
 }
 
 const rand = (lo, hi) => lo + Math.random() * (hi - lo);
-const report = { kills: 0, lostMs: [], processes: 0 };
 
 test(`killed ${FIGHT_KILLS} times while the team fights: nothing shown longer than ${LOSS_MS} ms before is lost`, async () => {
   await start();
@@ -176,9 +180,8 @@ test(`killed ${FIGHT_KILLS} times while the team fights: nothing shown longer th
   for (let i = 0; i < FIGHT_KILLS; i++) {
     const samples = [];
     await fight(rand(1500, 6000), samples);
-    const { at, processes } = await killAll();
+    const at = await killAll();
     report.kills++;
-    report.processes = Math.max(report.processes, processes);
     await start();
     const s = await stored();
     assertValid(s, `fight kill ${i}`);
@@ -324,6 +327,30 @@ test(`killed ${CLAIM_KILLS} times while an Omen is claimed: claimed exactly when
     outcomes[claimed ? 'claimed' : 'before']++;
   }
   console.log(`claim kills: ${JSON.stringify(outcomes)}`);
+});
+
+test(`killed ${EQUIP_KILLS} times while a weapon is equipped: the stored element is the old one or the new one`, async () => {
+  const outcomes = { before: 0, equipped: 0 };
+  for (let i = 0; i < EQUIP_KILLS; i++) {
+    await nudge();
+    await drive.click('.hit');
+    await drive.click('.cm-action[data-action="weapon"]');
+    await drive.box('.cm-weapon:not(.cm-on)', i % 4);
+    const id = await app.eval('main', `${HOOK}.account.store.active`);
+    const was = (await stored()).account.champ[id]?.element ?? null;
+    const el = await app.eval('main', `document.querySelectorAll('.cm-weapon:not(.cm-on) .cm-weapon-el')[${i % 4}].textContent`);
+    await drive.click('.cm-weapon:not(.cm-on)', { nth: i % 4 });
+    await new Promise((r) => setTimeout(r, rand(0, 1200)));
+    await killAll();
+    report.kills++;
+    await start();
+    const after = await stored();
+    assertValid(after, `equip kill ${i}`);
+    const now = after.account.champ[id]?.element ?? null;
+    assert.ok(now === was || now === el, `equip kill ${i}: ${id} ${was} → ${now} (chose ${el})`);
+    outcomes[now === el ? 'equipped' : 'before']++;
+  }
+  console.log(`equip kills: ${JSON.stringify(outcomes)}`);
 });
 
 test('an account that cannot be read at start is kept aside, the player told, and the account starts afresh', async () => {
