@@ -245,6 +245,8 @@ test(`killed ${SUMMON_KILLS} times while a summon is under way: never paid and n
     }
     const owned = ownedIn(s.save);
     const shards = s.account.currencies.shards;
+    // What the summon is measured against must itself survive the kill.
+    await waitFor('the account on disk', () => JSON.parse(onDisk('brindlow.account')).currencies.shards >= shards);
     await nudge();
     await openUnlock();
     // Once, the kill lands between the account's write and the scene's: its save is held off.
