@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
-import { execFile, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
@@ -191,17 +191,9 @@ test(`killed ${FIGHT_KILLS} times while the team fights: nothing shown longer th
   }
 });
 
-function gdbus(args) {
-  return new Promise((res, reject) => {
-    execFile('gdbus', [args[0], '--session', ...args.slice(1)], { env: desk.env() }, (err, stdout, stderr) =>
-      err ? reject(new Error(`${err.message}\n${stderr}`)) : res(stdout));
-  });
-}
-
 /** The Unlock screen, reached as a user would: the tray's Activate, then the action. */
 async function openUnlock() {
-  await gdbus(['call', '--dest', `org.kde.StatusNotifierItem-${app.proc.pid}-1`, '--object-path',
-    '/StatusNotifierItem', '--method', 'org.kde.StatusNotifierItem.Activate', '0', '0']);
+  await app.trayActivate();
   await drive.click('.cm-action[data-action="unlock"]');
   await drive.box('.cm-summon:not([disabled])');
 }
@@ -312,8 +304,7 @@ test(`killed ${CLAIM_KILLS} times while an Omen is claimed: claimed exactly when
     const { account } = await stored();
     const xp = account.account.xp;
     await nudge();
-    await gdbus(['call', '--dest', `org.kde.StatusNotifierItem-${app.proc.pid}-1`, '--object-path',
-      '/StatusNotifierItem', '--method', 'org.kde.StatusNotifierItem.Activate', '0', '0']);
+    await app.trayActivate();
     await drive.click('.cm-action[data-action="omens"]');
     const at = await claimButton('Deploy a second familiar');
     await drive.pointerMakes(at.x, at.y, 'main', false);
