@@ -1,6 +1,6 @@
 // Drives the test build `brindlow-e2e` over its control channel: JSON lines
 // out, "<id> <verb> [args]" lines in.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -88,6 +88,15 @@ export class Harness {
       // about:blank is "complete" too: wait for our own page.
       try { return (await this.eval(label, "location.protocol + document.readyState")) === 'brindlow:complete'; } catch { return false; }
     }, { timeout: 20000, interval: 200 });
+  }
+
+  // The tray icon's primary action, as a tray host would send it.
+  trayActivate() {
+    return new Promise((res, reject) => {
+      execFile('gdbus', ['call', '--session', '--dest', `org.kde.StatusNotifierItem-${this.proc.pid}-1`,
+        '--object-path', '/StatusNotifierItem', '--method', 'org.kde.StatusNotifierItem.Activate', '0', '0'],
+      { env: this.desktop.env() }, (err, stdout, stderr) => (err ? reject(new Error(`${err.message}\n${stderr}`)) : res(stdout)));
+    });
   }
 
   async stop() {

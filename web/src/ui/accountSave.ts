@@ -1,10 +1,20 @@
 // The account blob in local storage, and how a window's own changes are laid
 // onto whatever is stored now. Every window holds its own copy of the economy;
 // writing a copy whole would undo what the other windows banked, so a write
-// reads the stored blob, applies this window's changes (the ledger) and writes that.
+// reads the stored blob, applies this window's changes (the ledger) and writes
+// that. A read that fails is never the base of a write: it would put the seeds
+// over the player's economy.
 
 import { isElementName } from '../elements';
-import { CHAMPIONS, CURRENCY_SEED, type CurrencyKey, type ElementName, ITEMS, TEAM_OMENS } from './catalog';
+import {
+  CHAMPIONS,
+  type ChampionId,
+  CURRENCY_SEED,
+  type CurrencyKey,
+  type ElementName,
+  ITEMS,
+  TEAM_OMENS,
+} from './catalog';
 
 export const ACCOUNT_KEY = 'brindlow.account';
 export const SCHEMA_VERSION = 1;
@@ -28,44 +38,106 @@ export interface AccountBlob {
   items: Record<string, number>;
   /** The day's attuned element, once drawn. */
   attunement?: { element: ElementName };
+  /**
+   * Champions paid for with Shards. The price and the champion go in this one
+   * write; the scene's own record of ownership follows and is put right from
+   * here if it missed it.
+   */
+  summoned: ChampionId[];
   schemaVersion: number;
   updatedAt: number;
 }
 
-export interface Backend {
-  get(): unknown;
-  /** False when the write did not reach storage. */
-  put(blob: AccountBlob): boolean | void;
-}
-
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
+/** The stored blob is there but can't be used: storage refused the read, or the text is not a JSON object. */
+export class UnreadableAccount extends Error {
+  constructor(
+    why: string,
+    /** The stored text, when there was one to read. */
+    readonly text: string | null = null,
+  ) {
+    super(why);
   }
 }
 
-export const LocalBackend: Backend = {
-  get() {
+export interface Backend {
+  /** The stored blob, or null when there is none; throws when it can't be read. */
+  get(): unknown;
+  /** False when the write did not reach storage. */
+  put(blob: AccountBlob): boolean | void;
+  /** Keeps an unreadable blob's text under a new dated key; that key, or null when it could not be kept. */
+  keepAside?(text: string, at: Date): string | null;
+}
+
+/** Where an unreadable blob is kept, by the time it was found. */
+export const asideKey = (at: Date): string => `${ACCOUNT_KEY}.unreadable.${at.toISOString()}`;
+
+/** The part of the webview's local storage the account needs. */
+export interface AccountStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  key(index: number): string | null;
+  readonly length: number;
+}
+
+/** A backend over a local storage; `get` resolves it at every call (merely reaching it may throw). */
+export function storageBackend(get: () => AccountStorage | null): Backend {
+  const reach = (): AccountStorage | null => {
     try {
-      const text = storage()?.getItem(ACCOUNT_KEY);
-      return text == null ? null : (JSON.parse(text) as unknown);
+      return get();
     } catch {
       return null;
     }
-  },
-  put(blob) {
-    const s = storage();
-    if (!s) return false;
-    try {
-      s.setItem(ACCOUNT_KEY, JSON.stringify(blob));
-      return true;
-    } catch {
-      return false;
-    }
-  },
-};
+  };
+  return {
+    get() {
+      let text: string | null | undefined;
+      try {
+        text = get()?.getItem(ACCOUNT_KEY);
+      } catch (e) {
+        throw new UnreadableAccount(`storage refused the read (${String(e)})`);
+      }
+      if (text == null) return null;
+      let v: unknown;
+      try {
+        v = JSON.parse(text);
+      } catch {
+        throw new UnreadableAccount('the stored text is not JSON', text);
+      }
+      if (!isObject(v)) throw new UnreadableAccount('the stored value is not an object', text);
+      return v;
+    },
+    put(blob) {
+      const s = reach();
+      if (!s) return false;
+      try {
+        s.setItem(ACCOUNT_KEY, JSON.stringify(blob));
+        return true;
+      } catch {
+        return false;
+      }
+    },
+    keepAside(text, at) {
+      const s = reach();
+      if (!s) return null;
+      try {
+        // Every window finds the same text at start: one copy is enough.
+        const prefix = `${ACCOUNT_KEY}.unreadable.`;
+        for (let i = 0; i < s.length; i++) {
+          const k = s.key(i);
+          if (k?.startsWith(prefix) && s.getItem(k) === text) return k;
+        }
+        let key = asideKey(at);
+        for (let n = 2; s.getItem(key) !== null; n++) key = `${asideKey(at)}.${n}`;
+        s.setItem(key, text);
+        return s.getItem(key) === text ? key : null;
+      } catch {
+        return null;
+      }
+    },
+  };
+}
+
+export const LocalBackend: Backend = storageBackend(() => (typeof localStorage === 'undefined' ? null : localStorage));
 
 let backend: Backend = LocalBackend;
 
@@ -87,18 +159,38 @@ export function countOr(v: unknown, seed: number): number {
   return typeof v === 'number' && Number.isFinite(v) && v >= 0 ? v : seed;
 }
 
-/** The stored blob, or null when there is none or it is not an object. */
-export function loadAccount(b: Backend = backend): Record<string, unknown> | null {
+export type AccountRead =
+  { ok: true; blob: Record<string, unknown> | null } | { ok: false; why: string; text: string | null };
+
+/** The stored blob (null when there is none), or why it can't be used. */
+export function readAccount(b: Backend = backend): AccountRead {
   let raw: unknown;
   try {
     raw = b.get();
-  } catch {
-    return null;
+  } catch (e) {
+    return e instanceof UnreadableAccount
+      ? { ok: false, why: e.message, text: e.text }
+      : { ok: false, why: `the read failed (${String(e)})`, text: null };
   }
-  if (!isObject(raw)) return null;
+  if (raw === null || raw === undefined) return { ok: true, blob: null };
+  if (!isObject(raw)) {
+    let text: string | null = null;
+    try {
+      text = JSON.stringify(raw) ?? null;
+    } catch {
+      // Kept aside as nothing, then.
+    }
+    return { ok: false, why: 'the stored value is not an object', text };
+  }
   if (typeof raw.playerId !== 'string' || raw.playerId === '') raw.playerId = newPlayerId();
   if (raw.schemaVersion === undefined) raw.schemaVersion = SCHEMA_VERSION;
-  return raw;
+  return { ok: true, blob: raw };
+}
+
+/** The stored blob, or null when there is none or it can't be read. */
+export function loadAccount(b: Backend = backend): Record<string, unknown> | null {
+  const r = readAccount(b);
+  return r.ok ? r.blob : null;
 }
 
 function now(): number {
@@ -179,6 +271,7 @@ export function normalizeBlob(raw: Record<string, unknown> | null): AccountBlob 
   const outItems: Record<string, number> = {};
   for (const i of ITEMS) outItems[i.id] = countOr(items[i.id], i.qty);
   const att = isObject(r.attunement) && isElementName(r.attunement.element) ? { element: r.attunement.element } : null;
+  const summoned = CHAMPIONS.map((c) => c.id).filter((id) => Array.isArray(r.summoned) && r.summoned.includes(id));
 
   return {
     ...r,
@@ -189,6 +282,7 @@ export function normalizeBlob(raw: Record<string, unknown> | null): AccountBlob 
     champ: outChamp,
     items: outItems,
     ...(att ? { attunement: att } : {}),
+    summoned,
     schemaVersion: SCHEMA_VERSION,
     updatedAt: typeof r.updatedAt === 'number' ? r.updatedAt : 0,
   };
@@ -207,6 +301,7 @@ export interface Ledger {
   items: Record<string, number>;
   /** Drawn by this window's new day; kept only if that day is also the stored one's start. */
   attunement: ElementName | null;
+  summoned: ChampionId[];
 }
 
 export function emptyLedger(): Ledger {
@@ -220,6 +315,7 @@ export function emptyLedger(): Ledger {
     champ: {},
     items: {},
     attunement: null,
+    summoned: [],
   };
 }
 
@@ -279,5 +375,6 @@ export function applyLedger(b: AccountBlob, l: Ledger): AccountBlob {
     for (const k of c.claims) e.omenClaimed[k] = true;
     if (c.element) e.element = c.element;
   }
+  for (const id of l.summoned) if (!b.summoned.includes(id)) b.summoned.push(id);
   return b;
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type AccountBlob, type Backend, saveAccount, sync } from './accountSave';
-import { createAccount, createStore, dayKey, LOOT_FLUSH_MS } from './store';
+import { type AccountBlob, type AccountStorage, type Backend, saveAccount, storageBackend, sync } from './accountSave';
+import { createAccount, createStore, dayKey, LOOT_FLUSH_MS, RETRY_FIRST_MS, RETRY_MAX_MS } from './store';
 
 /** One local storage that several windows' backends share. */
 function sharedStorage(initial: unknown = null) {
@@ -280,5 +280,213 @@ describe('what a player keeps across reloads', () => {
     expect(s.items.map((i) => i.qty)).toEqual([3, 5, 1, 9, 2, 1]);
     expect(s.champions.archer.element).toBe('Nature');
     expect(s.attunement.element).toBe('Frost');
+  });
+});
+
+/** A page's local storage whose reads can fail, behind the real backend. */
+function pageStorage(account: string | null) {
+  const map = new Map<string, string>();
+  if (account !== null) map.set('brindlow.account', account);
+  const faults = { read: false, write: false, text: null as string | null };
+  let reads = 0;
+  const storage: AccountStorage = {
+    getItem(k) {
+      reads += 1;
+      if (faults.read) throw new DOMException('denied', 'SecurityError');
+      if (k === 'brindlow.account' && faults.text !== null) return faults.text;
+      return map.get(k) ?? null;
+    },
+    setItem(k, v) {
+      if (faults.write) throw new DOMException('full', 'QuotaExceededError');
+      map.set(k, v);
+    },
+    key: (i) => [...map.keys()][i] ?? null,
+    get length() {
+      return map.size;
+    },
+  };
+  const warn = vi.fn();
+  const open = (s = createStore()) => {
+    const a = createAccount({
+      store: s,
+      backend: storageBackend(() => storage),
+      today: () => '2026-12-15',
+      now: () => new Date(Date.UTC(2026, 11, 15, 9, 30)),
+      warn,
+    });
+    a.start();
+    return a;
+  };
+  const stored = () => JSON.parse(map.get('brindlow.account') ?? 'null') as AccountBlob;
+  return { map, faults, open, stored, warn, reads: () => reads };
+}
+
+const RICH = JSON.stringify({
+  playerId: 'local-00000000000000aa',
+  currencies: { shards: 900, gold: 7000, essence: 300 },
+  account: { level: 1, xp: 480, dailyKills: 12, day: '2026-12-15' },
+  omens: { catch: { claimed: true, progress: 0 } },
+  champ: { archer: { dailyKills: 6, dailyAttune: 6, omenClaimed: {}, buffs: [] } },
+});
+
+describe('a stored account that fails to read', () => {
+  it.each([
+    ['storage refuses the read', (f: { read: boolean; text: string | null }) => void (f.read = true)],
+    ['the stored text is cut off', (f: { read: boolean; text: string | null }) => void (f.text = RICH.slice(0, 40))],
+    ['the stored value is not an object', (f: { read: boolean; text: string | null }) => void (f.text = '[1,2]')],
+  ])('%s: nothing is written over it, a line says why, and the write goes through once it reads', (_, fail) => {
+    const st = pageStorage(RICH);
+    const a = st.open();
+    const before = st.map.get('brindlow.account');
+    fail(st.faults);
+    a.creditLoot(loot({ gold: 3, shards: 1 }));
+    a.claimTeamOmen('deploy');
+    a.flush();
+    expect(String(st.warn.mock.calls[0]?.[0])).toMatch(/^account not saved: /);
+    // Said once, not at every retry.
+    const said = st.warn.mock.calls.length;
+    vi.advanceTimersByTime(RETRY_FIRST_MS * 7);
+    expect(st.map.get('brindlow.account')).toBe(before);
+    expect(st.warn).toHaveBeenCalledTimes(said);
+    // The view keeps what it had: an unreadable re-read is not the seeds.
+    a.onStorage('brindlow.account', 'x');
+    expect(a.store.currencies).toMatchObject({ shards: 901, gold: 7003 });
+
+    st.faults.read = false;
+    st.faults.text = null;
+    vi.advanceTimersByTime(RETRY_MAX_MS);
+    expect(st.stored()).toMatchObject({
+      currencies: { shards: 901, gold: 7003, essence: 300 },
+      account: { xp: 480, dailyKills: 13 },
+      omens: { catch: { claimed: true } },
+    });
+  });
+
+  it('retries back off to once a minute: one timer, not a loop', () => {
+    const st = pageStorage(RICH);
+    const a = st.open();
+    st.faults.read = true;
+    a.creditLoot(loot());
+    a.flush();
+    const from = st.reads();
+    vi.advanceTimersByTime(10 * 60_000);
+    // 1, 2, 4, … 32 s, then once a minute: 14 tries in ten minutes.
+    expect(st.reads() - from).toBe(14);
+    expect(vi.getTimerCount()).toBe(1);
+  });
+
+  it('a summon or a claim that cannot be written now is refused whole', () => {
+    const st = pageStorage(RICH);
+    const a = st.open();
+    st.faults.text = '{"currencies": {"shar';
+    expect(a.buySummon(100, 0, 'mage')).toBe(false);
+    expect(a.claimChampionOmen('archer', 'c-attune', 'potion')).toBe(false);
+    expect(a.claimTeamOmen('deploy')).toBe(false);
+    expect(a.store.currencies.shards).toBe(900);
+    expect(a.store.champions.archer.omenClaimed).toEqual({});
+    expect(a.store.items.find((i) => i.id === 'potion')?.qty).toBe(5);
+    expect(a.store.account.xp).toBe(480);
+    st.faults.text = null;
+    vi.advanceTimersByTime(RETRY_MAX_MS);
+    expect(st.stored()).toMatchObject({ currencies: { shards: 900 }, summoned: [], account: { xp: 480 } });
+  });
+});
+
+describe('an unreadable account at start', () => {
+  it('is kept aside under a dated key, and the account starts from the seeds with a notice', () => {
+    const junk = '{"currencies": {"shards": 9';
+    const st = pageStorage(junk);
+    const a = st.open();
+    const key = 'brindlow.account.unreadable.2026-12-15T09:30:00.000Z';
+    expect(st.map.get(key)).toBe(junk);
+    expect(st.stored()).toMatchObject({ currencies: { shards: 100, gold: 540, essence: 86 } });
+    expect(a.store.notice).toContain(key);
+    // Another window starting on the same text keeps no second copy; an older copy is never overwritten.
+    const again = pageStorage(junk);
+    again.map.set(key, 'older');
+    again.open();
+    again.open();
+    expect([...again.map.keys()].filter((k) => k.includes('unreadable'))).toEqual([key, `${key}.2`]);
+    expect(again.map.get(key)).toBe('older');
+  });
+
+  it('when it can not be kept aside, nothing is written and the notice says so', () => {
+    const junk = '{"currencies": {"shards": 9';
+    const st = pageStorage(junk);
+    st.faults.write = true;
+    const a = st.open();
+    expect(st.map.get('brindlow.account')).toBe(junk);
+    expect(a.store.notice).toMatch(/cannot be read/);
+    expect(a.store.currencies.shards).toBe(100);
+  });
+
+  it('storage that refuses the read at start: seeds shown, nothing written, the stored account kept', () => {
+    const st = pageStorage(RICH);
+    st.faults.read = true;
+    const a = st.open();
+    a.creditLoot(loot({ gold: 2, shards: 0 }));
+    a.flush();
+    expect(st.map.get('brindlow.account')).toBe(RICH);
+    st.faults.read = false;
+    vi.advanceTimersByTime(RETRY_MAX_MS);
+    expect(st.stored().currencies).toMatchObject({ shards: 900, gold: 7002 });
+    expect(a.store.currencies.gold).toBe(7002);
+    expect(a.store.notice).toBeNull();
+  });
+});
+
+describe('the moments written at once', () => {
+  it.each([
+    [
+      'a summon of a champion',
+      (a: ReturnType<typeof window>) => a.buySummon(100, 0, 'mage'),
+      { currencies: { shards: 0 }, summoned: ['mage'] },
+    ],
+    [
+      'a duplicate summon',
+      (a: ReturnType<typeof window>) => a.buySummon(100, 40, null),
+      { currencies: { shards: 40 }, summoned: [] },
+    ],
+    [
+      "a champion's claim with its item",
+      (a: ReturnType<typeof window>) => a.claimChampionOmen('archer', 'c-attune', 'potion'),
+      { champ: { archer: { omenClaimed: { 'c-attune': true } } }, items: { potion: 6 } },
+    ],
+    [
+      'a team claim',
+      (a: ReturnType<typeof window>) => a.claimTeamOmen('deploy'),
+      { omens: { deploy: { claimed: true } }, account: { xp: 40 }, currencies: { shards: 105 } },
+    ],
+    [
+      'an equip',
+      (a: ReturnType<typeof window>) => a.chooseElement('archer', 'Frost'),
+      { champ: { archer: { element: 'Frost' } } },
+    ],
+  ])('%s: one write, everything in it', (_, act, want) => {
+    const st = sharedStorage({ currencies: { shards: 100 }, account: { day: '2026-12-15' } });
+    const a = window(st);
+    const n = st.writes();
+    act(a);
+    expect(st.writes()).toBe(n + 1);
+    expect(st.blob()).toMatchObject(want);
+  });
+
+  it('the Mana Draught of a claim survives a reload', () => {
+    const st = sharedStorage({ account: { day: '2026-12-15' } });
+    window(st).claimChampionOmen('archer', 'c-attune', 'potion');
+    expect(window(st).store.items.find((i) => i.id === 'potion')?.qty).toBe(6);
+    // An item added any other way is due with the next batch.
+    const a = window(st);
+    a.addItem('gem', 2);
+    vi.advanceTimersByTime(LOOT_FLUSH_MS);
+    expect(st.blob()?.items.gem).toBe(11);
+  });
+
+  it('a champion paid for but missing from the scene is reported until the scene owns it', () => {
+    const st = sharedStorage({ currencies: { shards: 300 }, account: { day: '2026-12-15' } });
+    window(st).buySummon(100, 0, 'rogue');
+    const a = window(st);
+    expect(a.unsavedSummons(['archer'])).toEqual(['rogue']);
+    expect(a.unsavedSummons(['archer', 'rogue'])).toEqual([]);
   });
 });

@@ -58,31 +58,23 @@ export function confirmFirstIn(s: Store, id: ChampionId): void {
 }
 
 export interface Wallet {
-  spendShards(n: number): boolean;
-  addShards(n: number): void;
-  persistAccount(): boolean;
+  /** Charges the price, gives the refund and records the champion drawn, all in one write; false when it did not happen. */
+  buySummon(price: number, refund: number, champion: ChampionId | null): boolean;
 }
 
 /**
- * A paid summon: charges 100 Shards (refusing when short or before the
- * scene's roster is known), draws a locked champion or gives 40 back for a
- * duplicate, and writes at once. Null when refused.
+ * A paid summon: charges 100 Shards (refusing when short, before the scene's
+ * roster is known, or when the account can't be written now), draws a locked
+ * champion or gives 40 back for a duplicate. Null when refused.
  */
 export function pull(s: Store, wallet: Wallet, random: () => number = Math.random): SummonResult | null {
-  if (!s.rosterKnown) return null;
-  if (!wallet.spendShards(SUMMON_COST)) return null;
+  if (!s.rosterKnown || s.currencies.shards < SUMMON_COST) return null;
   const id = pick(lockedIds(s), random);
-  let result: SummonResult;
-  if (id) {
-    s.champions[id].state = 'OWNED';
-    s.deployed.push(id);
-    result = { kind: 'champion', id };
-  } else {
-    wallet.addShards(DUPLICATE_REFUND);
-    result = { kind: 'duplicate' };
-  }
-  wallet.persistAccount();
-  return result;
+  if (!wallet.buySummon(SUMMON_COST, id ? 0 : DUPLICATE_REFUND, id ?? null)) return null;
+  if (!id) return { kind: 'duplicate' };
+  s.champions[id].state = 'OWNED';
+  s.deployed.push(id);
+  return { kind: 'champion', id };
 }
 
 export interface Gacha {
