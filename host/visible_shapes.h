@@ -31,7 +31,6 @@ class VisibleShapes {
   // A translucent pixel with no colour at all is a shadow, which would only
   // show as black.
   static constexpr uint8_t kShadowPeak = 1;
-  static constexpr double kRegionMargin = 4;  // CSS px around each hit region
 
   explicit VisibleShapes(Host& host) : host_(host) {}
   VisibleShapes(const VisibleShapes&) = delete;
@@ -39,17 +38,22 @@ class VisibleShapes {
 
   // Event-loop thread: at start and whenever a compositing manager comes or goes.
   void set_composited(bool composited);
-  // Any thread: `label`'s page reported new hit regions.
-  void regions_changed(const std::string& label);
   // Event-loop thread: the overlays were rebuilt (new windows, new sizes).
   void layout_changed();
-  // Event-loop thread: `label` put a new picture of its page on screen.
+  // Event-loop thread: `label` put a new picture of its page on screen. While
+  // its page holds the whole window (a champion or a menu dragged, a crossing's
+  // continued drag) the shape is cut to each picture before it shows, so what
+  // moves under the pointer is never cut off; otherwise pictures are read at
+  // most every kSampleGap.
   void drawn(const std::string& label);
 
   bool shaping() const { return shaping_.load(std::memory_order_acquire); }
 
  private:
   void refresh(const std::string& label);
+  // The overlay's entry, when it has a real size to shape.
+  std::optional<OverlayInfo> entry_of(const std::string& label) const;
+  bool follows(const std::string& label) const;
   void refresh_all();
   void sample(uint64_t run);
   // Reads one window's picture and reshapes it.
