@@ -11,6 +11,7 @@
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
 #include "host/step_aside.h"
+#include "host/visible_shapes.h"
 
 namespace brindlow {
 
@@ -174,6 +175,7 @@ void store_regions(const Call& call, std::vector<HitRect> rects) {
     held = std::move(rects);
   });
   if (changed) call.host.wake_watch();
+  if (call.host.shapes) call.host.shapes->regions_changed(call.caller);
 }
 
 Json update_hit_regions(const Call& call) {

@@ -38,10 +38,32 @@ void VisibleShapes::set_composited(bool composited) {
   sample(sampling_run_);
 }
 
+void VisibleShapes::regions_changed(const std::string& label) {
+  if (!shaping()) return;
+  (void)host_.platform.post([this, label] {
+    if (!following_.contains(label)) follow(label, sampling_run_);
+  });
+}
+
+// What the page moves under the pointer may have left the shape, where the
+// window no longer paints it: nothing would bring it back until the slow
+// sampling. A window that painted nothing since the last look is read afresh.
+void VisibleShapes::follow(const std::string& label, uint64_t run) {
+  if (run != sampling_run_ || !shaping() || !follows(label)) {
+    following_.erase(label);
+    painted_.erase(label);
+    return;
+  }
+  following_.insert(label);
+  if (painted_.erase(label) == 0) sample_one(label);
+  (void)host_.platform.post_after(kFollowGap, [this, label, run] { follow(label, run); });
+}
+
 void VisibleShapes::drawn(const std::string& label) {
   if (!shaping()) return;
   if (follows(label)) {
     sample_one(label);
+    if (following_.contains(label)) painted_.insert(label);
     return;
   }
   if (cooling_.contains(label)) {

@@ -24,6 +24,9 @@ class VisibleShapes {
   static constexpr std::chrono::milliseconds kSampleGap{40};
   // A safety net for a picture whose drawing was not reported.
   static constexpr std::chrono::milliseconds kSamplePeriod{1000};
+  // A window that holds the mouse is painted only where its shape already
+  // reaches: one that painted nothing for this long is read afresh.
+  static constexpr std::chrono::milliseconds kFollowGap{50};
   static constexpr uint32_t kCell = 1;  // physical px: the shape follows every pixel drawn
   // Fainter pixels would show darker than they are meant to (nothing blends
   // them with the desktop): the faint edges of what is drawn stay out.
@@ -38,6 +41,8 @@ class VisibleShapes {
 
   // Event-loop thread: at start and whenever a compositing manager comes or goes.
   void set_composited(bool composited);
+  // Any thread: `label`'s page reported new hit regions.
+  void regions_changed(const std::string& label);
   // Event-loop thread: the overlays were rebuilt (new windows, new sizes).
   void layout_changed();
   // Event-loop thread: `label` put a new picture of its page on screen. While
@@ -54,6 +59,7 @@ class VisibleShapes {
   // The overlay's entry, when it has a real size to shape.
   std::optional<OverlayInfo> entry_of(const std::string& label) const;
   bool follows(const std::string& label) const;
+  void follow(const std::string& label, uint64_t run);
   void refresh_all();
   void sample(uint64_t run);
   // Reads one window's picture and reshapes it.
@@ -71,6 +77,10 @@ class VisibleShapes {
   std::set<std::string, std::less<>> queued_;
   std::set<std::string, std::less<>> cooling_;
   std::set<std::string, std::less<>> dirty_;
+  // Windows that hold the mouse and are read at least every kFollowGap, and
+  // those of them that painted since the last look.
+  std::set<std::string, std::less<>> following_;
+  std::set<std::string, std::less<>> painted_;
 };
 
 }  // namespace brindlow

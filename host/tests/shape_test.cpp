@@ -216,9 +216,17 @@ TEST_F(Shapes, AWindowHoldingTheMouseIsCutToEachPictureAndNeverShowsWhole) {
   // A champion carried in from the next monitor holds the whole window for
   // its continued drag; it moves a little with every picture.
   host.state.crossing.set(true);
+  fake.set_alpha("main", picture(10));
   ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":200,"h":100}]})").ok);
   fake.run_posted();
-  for (int32_t x : {10, 30, 50, 70}) {
+  EXPECT_EQ(last_shape("main"), (Rects{{10, 50, 1, 1}})) << "read as soon as it holds the mouse";
+  auto looks_again = [&] {
+    const std::vector<uint32_t> delays = fake.delayed_tasks();
+    const auto gap = static_cast<uint32_t>(VisibleShapes::kFollowGap.count());
+    return std::find(delays.begin(), delays.end(), gap) != delays.end();
+  };
+  EXPECT_TRUE(looks_again()) << "what moves out of the shape is no longer painted: it is read afresh";
+  for (int32_t x : {30, 50, 70}) {
     fake.set_alpha("main", picture(x));
     shapes.drawn("main");
     EXPECT_EQ(last_shape("main"), (Rects{{x, 50, 1, 1}})) << "the picture at " << x << ", before it shows";
@@ -237,6 +245,9 @@ TEST_F(Shapes, AWindowHoldingTheMouseIsCutToEachPictureAndNeverShowsWhole) {
   EXPECT_EQ(last_shape("main"), (Rects{{70, 50, 1, 1}}));
   fake.run_posted();
   EXPECT_EQ(last_shape("main"), (Rects{{90, 50, 1, 1}}));
+  fake.run_delayed();
+  fake.run_posted();
+  EXPECT_FALSE(looks_again());
 }
 
 TEST_F(Shapes, ARebuildShapesNewWindowsAndForgetsRetiredOnes) {

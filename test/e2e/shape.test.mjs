@@ -139,6 +139,7 @@ const hitsOn = (label) => app.eval(label, `[...document.querySelectorAll('.hit')
 test('a champion carried across the seam keeps the desktop showing on both monitors while the button is held', async () => {
   const [home, side] = MONITORS;
   const move = (x, y) => desk.x('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))]);
+  await waitFor('only the team and the HUD to show', showsOnlyTheTeam, { timeout: 40000, interval: 500 });
   const b = (await hitsOn('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
   const y = Math.round(b.cy);
   const from = app.mark();
@@ -161,19 +162,27 @@ test('a champion carried across the seam keeps the desktop showing on both monit
     (await hitsOn('overlay-1')).find((h) => Math.abs(h.cx - dropX) < 12 && Math.abs(h.cy - dropY) < 60),
   { timeout: 15000, interval: 100 });
 
-  for (const [label, m] of [['main', home], ['overlay-1', side]]) {
-    const shape = await windowShape(label);
-    assert.ok(shape !== 'whole' && (shape.w < m.w || shape.h < m.h), `${label} never shown whole: ${JSON.stringify(shape)}`);
-  }
-  const held = await windowShape('overlay-1');
-  assert.ok(held.x <= carried.cx && carried.cx < held.x + held.w && held.y <= carried.cy && carried.cy < held.y + held.h,
-    `the shape takes in the carried champion: ${JSON.stringify({ held, carried })}`);
+  const neverWhole = async () => {
+    for (const [label, m] of [['main', home], ['overlay-1', side]]) {
+      const shape = await windowShape(label);
+      assert.ok(shape !== 'whole' && (shape.w < m.w || shape.h < m.h), `${label} never shown whole: ${JSON.stringify(shape)}`);
+    }
+  };
+  await neverWhole();
+  // Its model may still be loading on a satellite that never drew one: wait for it to be drawn.
   const file = join(SHOTS, 'crossing-held.png');
-  await desk.screenshot(file);
-  const picture = await shot(side, file);
+  const picture = await waitFor('the carried champion to show on the satellite', async () => {
+    await desk.screenshot(file);
+    const p = await shot(side, file);
+    let drawn = 0;
+    for (let yy = Math.round(carried.y); yy < carried.y + carried.h; yy += 2) {
+      for (let xx = Math.round(carried.x); xx < carried.x + carried.w; xx += 2) if (!p.isDesktop(xx, yy)) drawn++;
+    }
+    return drawn > 10 && p;
+  }, { timeout: 30000, interval: 500 });
+  await neverWhole();
   const sky = desktopShare(picture, side, await drawnOn('overlay-1', 24));
   assert.ok(sky > 0.9, `the satellite shows the desktop, not black: ${sky}`);
-  assert.ok(!picture.isDesktop(Math.round(carried.cx), Math.round(carried.cy)), 'the champion shows');
   const homeSky = desktopShare(await shot(home, file), home, await drawnOn('main', 24));
   assert.ok(homeSky > 0.9, `the home monitor shows the desktop: ${homeSky}`);
   assert.equal(app.seen((l) => l.type === 'command' && l.command === 'end_cross_drag', from).length, 0, 'still held');
@@ -185,7 +194,16 @@ test('a champion carried across the seam keeps the desktop showing on both monit
   await app.expectLine('the pointer let go', (l) => l.type === 'release-pointer', { from: dropped });
   await waitFor('the champion put down on the satellite', async () => (await hitsOn('overlay-1')).length === 1);
 
-  // Home again for the tests after this one.
+  // The note that greets an arrival closed, and the team home again, for the tests after this one.
+  const ok = await waitFor('the adventure note', () => app.eval('overlay-1', `(() => {
+    const r = document.querySelector('.adv-ok')?.getBoundingClientRect();
+    return r && { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  })()`));
+  await move(side.x + ok.x, ok.y);
+  await waitFor('the satellite takes the click', () => app.seen((l) => l.type === 'ignore-mouse'
+    && l.label === 'overlay-1').at(-1)?.ignore === false);
+  await desk.x('xdotool', ['click', '1']);
+  await waitFor('the note closed', async () => !(await app.eval('overlay-1', "!!document.querySelector('.adventure-modal')")));
   await app.eval('main', "window.brindlowBridge.invoke('recall').then(() => true)");
   await waitFor('the team home again', async () => (await hitsOn('main')).length === 4, { timeout: 20000, interval: 200 });
 });
