@@ -195,8 +195,19 @@ test('a champion carried across the seam keeps the desktop showing on both monit
   await waitFor('the champion put down on the satellite', async () => (await hitsOn('overlay-1')).length === 1);
 
   // The note that greets an arrival closed, and the team home again, for the tests after this one.
-  await waitFor('the adventure note', () => app.eval('overlay-1', "!!document.querySelector('.adv-ok')"));
-  await app.eval('overlay-1', "(document.querySelector('.adv-ok').click(), true)");
+  // Clicked where the user sees it: the note moves beside the champion put down, and the
+  // window shows it there from its next picture on.
+  const ok = await waitFor('the note\'s button on screen', async () => {
+    const r = await app.eval('overlay-1', `(() => {
+      const b = document.querySelector('.adv-ok')?.getBoundingClientRect();
+      return b && { x: Math.round(b.x + b.width / 2), y: Math.round(b.y + b.height / 2) };
+    })()`);
+    return r && !(await shot(side)).isDesktop(r.x, r.y) && r;
+  }, { timeout: 10000, interval: 200 });
+  await move(side.x + ok.x, ok.y);
+  await waitFor('the satellite takes the click', () => app.seen((l) => l.type === 'ignore-mouse'
+    && l.label === 'overlay-1').at(-1)?.ignore === false);
+  await desk.x('xdotool', ['click', '1']);
   await waitFor('the note closed', async () => !(await app.eval('overlay-1', "!!document.querySelector('.adventure-modal')")));
   await app.eval('main', "window.brindlowBridge.invoke('recall').then(() => true)");
   await waitFor('the team home again', async () => (await hitsOn('main')).length === 4, { timeout: 20000, interval: 200 });
