@@ -95,15 +95,21 @@ std::optional<OverlayInfo> VisibleShapes::entry_of(const std::string& label) con
   return entry;
 }
 
+// A drag: the page holds the whole window and a button is down. A modal step
+// (the first summon) holds it too, but nothing moves under the pointer there
+// and reading every picture would cost for as long as it stays open.
 bool VisibleShapes::follows(const std::string& label) const {
   const std::optional<OverlayInfo> entry = entry_of(label);
   if (!entry) return false;
-  return host_.state.hit_regions.read([&](const auto& all) {
+  const bool held = host_.state.hit_regions.read([&](const auto& all) {
     auto it = all.find(label);
     return it != all.end() &&
            holds_whole_window(it->second, entry->scale, static_cast<int32_t>(std::lround(entry->width)),
                               static_cast<int32_t>(std::lround(entry->height)));
   });
+  if (!held) return false;
+  auto down = host_.platform.any_mouse_button_down();
+  return down.ok() && *down.value;
 }
 
 void VisibleShapes::layout_changed() {

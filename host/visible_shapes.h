@@ -46,10 +46,10 @@ class VisibleShapes {
   // Event-loop thread: the overlays were rebuilt (new windows, new sizes).
   void layout_changed();
   // Event-loop thread: `label` put a new picture of its page on screen. While
-  // its page holds the whole window (a champion or a menu dragged, a crossing's
-  // continued drag) the shape is cut to each picture before it shows, so what
-  // moves under the pointer is never cut off; otherwise pictures are read at
-  // most every kSampleGap.
+  // something is dragged there (its page holds the whole window and a button
+  // is down: a champion or a menu moved, a crossing's continued drag) the shape
+  // is cut to each picture before it shows, so what moves under the pointer is
+  // never cut off; otherwise pictures are read at most every kSampleGap.
   void drawn(const std::string& label);
 
   bool shaping() const { return shaping_.load(std::memory_order_acquire); }

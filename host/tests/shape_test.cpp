@@ -213,13 +213,26 @@ TEST_F(Shapes, AWindowHoldingTheMouseIsCutToEachPictureAndNeverShowsWhole) {
     a[static_cast<std::size_t>(50 * 200 + x)] = 255;
     return AlphaGrid{1, 200, 100, a, {}};
   };
-  // A champion carried in from the next monitor holds the whole window for
-  // its continued drag; it moves a little with every picture.
-  host.state.crossing.set(true);
+  // A modal step holds the whole window too, with nothing dragged: pictures
+  // are read after their drawing, as at any other time.
   fake.set_alpha("main", picture(10));
   ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":200,"h":100}]})").ok);
   fake.run_posted();
-  EXPECT_EQ(last_shape("main"), (Rects{{10, 50, 1, 1}})) << "read as soon as it holds the mouse";
+  shapes.drawn("main");
+  EXPECT_EQ(last_shape("main"), Rects{});
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{10, 50, 1, 1}}));
+  fake.let_time_pass();
+  fake.run_posted();
+
+  // A champion carried in from the next monitor holds the whole window for
+  // its continued drag under the held button; it moves with every picture.
+  host.state.crossing.set(true);
+  fake.set_buttons_down(true);
+  fake.set_alpha("main", picture(20));
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":200,"h":100}]})").ok);
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{20, 50, 1, 1}})) << "read as soon as the drag holds the window";
   auto looks_again = [&] {
     const std::vector<uint32_t> delays = fake.delayed_tasks();
     const auto gap = static_cast<uint32_t>(VisibleShapes::kFollowGap.count());
@@ -240,6 +253,7 @@ TEST_F(Shapes, AWindowHoldingTheMouseIsCutToEachPictureAndNeverShowsWhole) {
   // Dropped: pictures are read after their drawing again, at most every gap.
   ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":60,"y":40,"w":20,"h":20}]})").ok);
   host.state.crossing.set(false);
+  fake.set_buttons_down(false);
   fake.set_alpha("main", picture(90));
   shapes.drawn("main");
   EXPECT_EQ(last_shape("main"), (Rects{{70, 50, 1, 1}}));

@@ -136,7 +136,7 @@ const hitsOn = (label) => app.eval(label, `[...document.querySelectorAll('.hit')
   return { x: r.x, y: r.y, w: r.width, h: r.height, cx: r.x + r.width / 2, cy: r.y + r.height / 2 };
 })`).catch(() => []);
 
-test('a champion carried across the seam keeps the desktop showing on both monitors while the button is held', async () => {
+test('a champion carried across the seam keeps the desktop showing on both monitors while the button is held', async (t) => {
   const [home, side] = MONITORS;
   const move = (x, y) => desk.x('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))]);
   await waitFor('only the team and the HUD to show', showsOnlyTheTeam, { timeout: 40000, interval: 500 });
@@ -185,6 +185,7 @@ test('a champion carried across the seam keeps the desktop showing on both monit
   assert.ok(sky > 0.9, `the satellite shows the desktop, not black: ${sky}`);
   const homeSky = desktopShare(await shot(home, file), home, await drawnOn('main', 24));
   assert.ok(homeSky > 0.9, `the home monitor shows the desktop: ${homeSky}`);
+  t.diagnostic(`desktop shown while held: satellite ${sky.toFixed(3)}, home ${homeSky.toFixed(3)}`);
   assert.equal(app.seen((l) => l.type === 'command' && l.command === 'end_cross_drag', from).length, 0, 'still held');
 
   const dropped = app.mark();
