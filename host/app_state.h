@@ -121,6 +121,8 @@ struct Host {
   // The overlays' visible shapes without a compositor; none in tests that do
   // not need them. Set before the shell starts.
   VisibleShapes* shapes = nullptr;
+  // Which run of the overlays' settling checks is current. Event-loop thread only.
+  uint64_t settle_run = 0;
 
   // Something the watch loop reads besides the pointer has changed (regions,
   // pages, overlays, a crossing): a loop asleep on a still cursor looks again.

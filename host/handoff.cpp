@@ -32,14 +32,17 @@ bool cross_drag(Host& host, std::string_view caller, std::string_view dir, const
   }
   const std::string_view edge = rightward ? "left" : "right";
   emit_to(host.platform, *target, event::kAdopt, payload::adopt(payload, edge, *target, entry_frac_y));
-  // The source holds the pointer while the button is down; let go so the
-  // neighbour, capturing from the next tick, gets the moves and the release.
+  // The source holds the pointer while the button is down; the neighbour
+  // takes it over, so the moves and the release reach it even where it shows
+  // nothing (no compositor) and before the next tick lets it take the mouse.
   (void)host.platform.release_pointer();
+  (void)host.platform.hold_pointer(*target);
   return true;
 }
 
 void end_cross_drag(Host& host) {
   host.state.crossing.set(false);
+  (void)host.platform.release_pointer();
   host.wake_watch();
 }
 

@@ -55,7 +55,61 @@ void retire_satellite(Host& host, const std::string& label) {
   if (!listed) (void)host.platform.destroy_window(label);
 }
 
+// GTK places a window in its own (logical) pixels: at a scale above 1 a
+// monitor's edge may be off by less than one of them.
+bool in_place(const DesktopRect& r, const OverlayInfo& o) {
+  const double slack = std::max(0.0, o.scale - 1);
+  return std::abs(r.x - o.x) <= slack && std::abs(r.y - o.y) <= slack &&
+         std::abs(r.width - o.width) <= slack && std::abs(r.height - o.height) <= slack;
+}
+
+void settle_step(Host& host, uint64_t run, int checks, int calm) {
+  if (run != host.settle_run) return;
+  Platform& p = host.platform;
+  if (auto listed = p.available_monitors(kHomeLabel); listed.ok()) {
+    if (std::optional<std::string>(display_signature(*listed.value)) != host.state.built_layout.get()) {
+      rebuild_overlays(host);  // settles anew
+      return;
+    }
+  }
+  calm = place_strays(host) == 0 ? calm + 1 : 0;
+  if (calm >= kSettledChecks || ++checks >= kSettleChecks) return;
+  Host* h = &host;
+  (void)p.post_after(kSettleGap, [h, run, checks, calm] { settle_step(*h, run, checks, calm); });
+}
+
+// A window whose place cannot be read counts as in place: nothing to correct.
+bool stray(Platform& p, const OverlayInfo& o) {
+  if (o.width <= 1 || o.height <= 1) return false;  // the stand-in of a layout without monitors
+  auto rect = p.window_rect(o.label);
+  return rect.ok() && !in_place(*rect.value, o);
+}
+
 }  // namespace
+
+bool overlays_in_place(Host& host) {
+  const std::vector<OverlayInfo> overlays = host.state.overlays.get();
+  return std::none_of(overlays.begin(), overlays.end(),
+                      [&](const OverlayInfo& o) { return stray(host.platform, o); });
+}
+
+std::size_t place_strays(Host& host) {
+  Platform& p = host.platform;
+  std::size_t strays = 0;
+  for (const OverlayInfo& o : host.state.overlays.get()) {
+    if (!stray(p, o)) continue;
+    ++strays;
+    (void)p.set_position(o.label, static_cast<int32_t>(o.x), static_cast<int32_t>(o.y));
+    (void)p.set_size(o.label, static_cast<uint32_t>(o.width), static_cast<uint32_t>(o.height));
+  }
+  return strays;
+}
+
+void settle_overlays(Host& host) {
+  const uint64_t run = ++host.settle_run;
+  Host* h = &host;
+  (void)host.platform.post_after(kSettleGap, [h, run] { settle_step(*h, run, 0, 0); });
+}
 
 Neighbors find_neighbors(const std::vector<OverlayInfo>& overlays, const OverlayInfo& e) {
   const OverlayInfo* left = nullptr;
@@ -199,6 +253,7 @@ void rebuild_overlays(Host& host) {
   if (host.shapes) host.shapes->layout_changed();
   // A new or moved overlay may sit under a full-screen window.
   apply_step_aside(host);
+  settle_overlays(host);
 
   emit_all(p, event::kReconfigure, payload::none());
 }

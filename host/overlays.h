@@ -1,6 +1,7 @@
 // One overlay window per monitor, the neighbour rule and the window role.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,23 @@ inline constexpr uint32_t kRetireGraceMs = 1000;
 // the new list and the layout it was built for, and broadcasts `reconfigure`.
 // Event-loop thread only.
 void rebuild_overlays(Host& host);
+
+// A window manager may move or resize an overlay behind the host's back (a
+// monitor unplugged and plugged back within a moment). After a rebuild the
+// overlays are looked at every kSettleGap, and the layout read again, until
+// all of them have sat on their monitors kSettledChecks times in a row, at
+// most kSettleChecks times.
+inline constexpr std::chrono::milliseconds kSettleGap{100};
+inline constexpr int kSettledChecks = 3;
+inline constexpr int kSettleChecks = 50;
+
+// Whether the display server has every overlay exactly on its monitor. Any thread.
+bool overlays_in_place(Host& host);
+// Event-loop thread. Places again every overlay the display server does not
+// have exactly on its monitor; returns how many there were.
+std::size_t place_strays(Host& host);
+// Event-loop thread. Starts the checks above (ending any still under way).
+void settle_overlays(Host& host);
 
 // Key of a monitor layout: changes with any position, size or scale factor.
 std::string display_signature(const std::vector<Monitor>& monitors);

@@ -243,6 +243,12 @@ class Platform {
   virtual Status destroy_window(std::string_view label) = 0;
   virtual Result<double> scale_factor(std::string_view label) = 0;
   virtual Result<PhysicalPosition> outer_position(std::string_view label) = 0;
+  // Where the display server has the window now, in physical px: a window
+  // manager may have moved or resized it since it was placed.
+  virtual Result<DesktopRect> window_rect(std::string_view label) {
+    (void)label;
+    return Result<DesktopRect>::failure("not supported");
+  }
 
   // Whether a compositing manager runs: without one a transparent window
   // shows black wherever it is transparent.
@@ -271,6 +277,14 @@ class Platform {
   // gives the window it was pressed in included, so that from now on the
   // window under the pointer receives its moves and the release.
   virtual Status release_pointer() = 0;
+  // Sends every move of the pointer and the release of its buttons to `label`
+  // until `release_pointer`, wherever the pointer is and whatever of the window
+  // shows: a drag carried into a window that shows only what its page draws
+  // stays with it.
+  virtual Status hold_pointer(std::string_view label) {
+    (void)label;
+    return Status::failure("not supported");
+  }
   // Whether `wait_for_pointer` can sleep until the pointer does something;
   // without it a caller has to keep reading the pointer. Fixed once the shell
   // runs.

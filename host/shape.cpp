@@ -25,13 +25,6 @@ void flush(const Row& row, int64_t y0, int64_t y1, std::vector<PixelRect>& out) 
   }
 }
 
-// A page coordinate to a pixel edge: rounded outwards, kept just around the
-// window so huge values neither overflow nor matter.
-int64_t edge(double v, double limit, bool up) {
-  v = std::clamp(v, -1.0, limit + 1.0);
-  return static_cast<int64_t>(up ? std::ceil(v) : std::floor(v));
-}
-
 }  // namespace
 
 std::vector<PixelRect> merge_shape(const std::vector<PixelRect>& rects, int32_t width, int32_t height) {
@@ -85,26 +78,12 @@ std::vector<PixelRect> merge_shape(const std::vector<PixelRect>& rects, int32_t 
   return out;
 }
 
-std::vector<PixelRect> region_rects(const std::vector<HitRect>& regions, double scale, int32_t width,
-                                    int32_t height, double margin, bool whole_window_counts) {
+bool holds_whole_window(const std::vector<HitRect>& regions, double scale, int32_t width, int32_t height) {
   if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-  std::vector<PixelRect> out;
-  for (const HitRect& r : regions) {
-    if (!(r.w > 0 && r.h > 0)) continue;
-    const double left = r.x * scale;
-    const double top = r.y * scale;
-    const double right = (r.x + r.w) * scale;
-    const double bottom = (r.y + r.h) * scale;
-    if (std::isnan(left) || std::isnan(top) || std::isnan(right) || std::isnan(bottom)) continue;
-    if (!whole_window_counts && left <= 0 && top <= 0 && right >= width && bottom >= height) continue;
-    const int64_t x0 = edge(left - margin * scale, width, false);
-    const int64_t y0 = edge(top - margin * scale, height, false);
-    const int64_t x1 = edge(right + margin * scale, width, true);
-    const int64_t y1 = edge(bottom + margin * scale, height, true);
-    out.push_back({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-                   static_cast<int32_t>(y1 - y0)});
-  }
-  return out;
+  return std::any_of(regions.begin(), regions.end(), [&](const HitRect& r) {
+    return r.w > 0 && r.h > 0 && r.x * scale <= 0 && r.y * scale <= 0 && (r.x + r.w) * scale >= width &&
+           (r.y + r.h) * scale >= height;
+  });
 }
 
 std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uint32_t grow,

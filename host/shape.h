@@ -16,12 +16,10 @@ namespace brindlow {
 // nothing is left.
 std::vector<PixelRect> merge_shape(const std::vector<PixelRect>& rects, int32_t width, int32_t height);
 
-// A page's hit regions (CSS px) grown by `margin` CSS px on every side, in
-// the window's physical pixels at `scale`, rounded outwards. A region over
-// the whole window marks a drag or a modal step: it only captures the mouse
-// and adds nothing unless `whole_window_counts`.
-std::vector<PixelRect> region_rects(const std::vector<HitRect>& regions, double scale, int32_t width,
-                                    int32_t height, double margin, bool whole_window_counts);
+// Whether one of a page's hit regions (CSS px) covers the whole window of
+// `width` x `height` physical px at `scale`: the page holds the mouse for a
+// drag or a modal step.
+bool holds_whole_window(const std::vector<HitRect>& regions, double scale, int32_t width, int32_t height);
 
 // The blocks of `grid` whose mean alpha reaches `threshold`, each grown by
 // `grow` blocks on every side, in physical pixels (not clipped). A block that

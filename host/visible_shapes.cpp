@@ -40,11 +40,32 @@ void VisibleShapes::set_composited(bool composited) {
 
 void VisibleShapes::regions_changed(const std::string& label) {
   if (!shaping()) return;
-  (void)host_.platform.post([this, label] { refresh(label); });
+  (void)host_.platform.post([this, label] {
+    if (!following_.contains(label)) follow(label, sampling_run_);
+  });
+}
+
+// What the page moves under the pointer may have left the shape, where the
+// window no longer paints it: nothing would bring it back until the slow
+// sampling. A window that painted nothing since the last look is read afresh.
+void VisibleShapes::follow(const std::string& label, uint64_t run) {
+  if (run != sampling_run_ || !shaping() || !follows(label)) {
+    following_.erase(label);
+    painted_.erase(label);
+    return;
+  }
+  following_.insert(label);
+  if (painted_.erase(label) == 0) sample_one(label);
+  (void)host_.platform.post_after(kFollowGap, [this, label, run] { follow(label, run); });
 }
 
 void VisibleShapes::drawn(const std::string& label) {
   if (!shaping()) return;
+  if (follows(label)) {
+    sample_one(label);
+    if (following_.contains(label)) painted_.insert(label);
+    return;
+  }
   if (cooling_.contains(label)) {
     dirty_.insert(label);
     return;
@@ -64,6 +85,33 @@ void VisibleShapes::drawn(const std::string& label) {
   });
 }
 
+std::optional<OverlayInfo> VisibleShapes::entry_of(const std::string& label) const {
+  std::optional<OverlayInfo> entry;
+  for (OverlayInfo& o : host_.state.overlays.get()) {
+    if (o.label == label) entry = std::move(o);
+  }
+  // Unknown, or the stand-in entry of a layout without monitors: no real size to shape.
+  if (!entry || entry->width <= 1 || entry->height <= 1) return std::nullopt;
+  return entry;
+}
+
+// A drag: the page holds the whole window and a button is down. A modal step
+// (the first summon) holds it too, but nothing moves under the pointer there
+// and reading every picture would cost for as long as it stays open.
+bool VisibleShapes::follows(const std::string& label) const {
+  const std::optional<OverlayInfo> entry = entry_of(label);
+  if (!entry) return false;
+  const bool held = host_.state.hit_regions.read([&](const auto& all) {
+    auto it = all.find(label);
+    return it != all.end() &&
+           holds_whole_window(it->second, entry->scale, static_cast<int32_t>(std::lround(entry->width)),
+                              static_cast<int32_t>(std::lround(entry->height)));
+  });
+  if (!held) return false;
+  auto down = host_.platform.any_mouse_button_down();
+  return down.ok() && *down.value;
+}
+
 void VisibleShapes::layout_changed() {
   if (!shaping()) return;
   // A window may be new, or have a new size: apply every shape again.
@@ -77,35 +125,18 @@ void VisibleShapes::refresh_all() {
 
 void VisibleShapes::refresh(const std::string& label) {
   if (!shaping()) return;
-  Platform& p = host_.platform;
-  std::optional<OverlayInfo> entry;
-  for (OverlayInfo& o : host_.state.overlays.get()) {
-    if (o.label == label) entry = std::move(o);
-  }
-  // Unknown, or the stand-in entry of a layout without monitors: no real size to shape.
-  if (!entry || entry->width <= 1 || entry->height <= 1) return;
+  const std::optional<OverlayInfo> entry = entry_of(label);
+  if (!entry) return;
   const auto width = static_cast<int32_t>(std::lround(entry->width));
   const auto height = static_cast<int32_t>(std::lround(entry->height));
-  double scale = entry->scale;
-  if (auto sf = p.scale_factor(label); sf.ok()) scale = *sf.value;
-
-  // What the page draws is the shape; its hit regions count only while a
-  // champion carried in from another monitor holds the whole window for its
-  // continued drag (the mouse only reaches a window inside its shape).
-  std::vector<PixelRect> rects;
-  if (host_.state.crossing.get()) {
-    const std::vector<HitRect> regions = host_.state.hit_regions.read([&](const auto& all) {
-      auto it = all.find(label);
-      return it == all.end() ? std::vector<HitRect>{} : it->second;
-    });
-    rects = region_rects(regions, scale, width, height, kRegionMargin, true);
-  }
-  if (auto drawn = drawn_.find(label); drawn != drawn_.end()) {
-    rects.insert(rects.end(), drawn->second.begin(), drawn->second.end());
-  }
-  std::vector<PixelRect> shape = merge_shape(rects, width, height);
+  // Only what the page draws: a hit region it has not drawn would show black,
+  // and the whole window would black out the monitor. The mouse reaches a
+  // window outside its shape by the pointer's hold (a press, or a crossing).
+  std::vector<PixelRect> shape;
+  if (auto drawn = drawn_.find(label); drawn != drawn_.end())
+    shape = merge_shape(drawn->second, width, height);
   if (auto it = applied_.find(label); it != applied_.end() && it->second == shape) return;
-  if (p.set_visible_shape(label, shape).ok) applied_[label] = std::move(shape);
+  if (host_.platform.set_visible_shape(label, shape).ok) applied_[label] = std::move(shape);
 }
 
 void VisibleShapes::sample_one(const std::string& label) {

@@ -24,6 +24,9 @@ class VisibleShapes {
   static constexpr std::chrono::milliseconds kSampleGap{40};
   // A safety net for a picture whose drawing was not reported.
   static constexpr std::chrono::milliseconds kSamplePeriod{1000};
+  // A window that holds the mouse is painted only where its shape already
+  // reaches: one that painted nothing for this long is read afresh.
+  static constexpr std::chrono::milliseconds kFollowGap{50};
   static constexpr uint32_t kCell = 1;  // physical px: the shape follows every pixel drawn
   // Fainter pixels would show darker than they are meant to (nothing blends
   // them with the desktop): the faint edges of what is drawn stay out.
@@ -31,7 +34,6 @@ class VisibleShapes {
   // A translucent pixel with no colour at all is a shadow, which would only
   // show as black.
   static constexpr uint8_t kShadowPeak = 1;
-  static constexpr double kRegionMargin = 4;  // CSS px around each hit region
 
   explicit VisibleShapes(Host& host) : host_(host) {}
   VisibleShapes(const VisibleShapes&) = delete;
@@ -43,13 +45,21 @@ class VisibleShapes {
   void regions_changed(const std::string& label);
   // Event-loop thread: the overlays were rebuilt (new windows, new sizes).
   void layout_changed();
-  // Event-loop thread: `label` put a new picture of its page on screen.
+  // Event-loop thread: `label` put a new picture of its page on screen. While
+  // something is dragged there (its page holds the whole window and a button
+  // is down: a champion or a menu moved, a crossing's continued drag) the shape
+  // is cut to each picture before it shows, so what moves under the pointer is
+  // never cut off; otherwise pictures are read at most every kSampleGap.
   void drawn(const std::string& label);
 
   bool shaping() const { return shaping_.load(std::memory_order_acquire); }
 
  private:
   void refresh(const std::string& label);
+  // The overlay's entry, when it has a real size to shape.
+  std::optional<OverlayInfo> entry_of(const std::string& label) const;
+  bool follows(const std::string& label) const;
+  void follow(const std::string& label, uint64_t run);
   void refresh_all();
   void sample(uint64_t run);
   // Reads one window's picture and reshapes it.
@@ -67,6 +77,10 @@ class VisibleShapes {
   std::set<std::string, std::less<>> queued_;
   std::set<std::string, std::less<>> cooling_;
   std::set<std::string, std::less<>> dirty_;
+  // Windows that hold the mouse and are read at least every kFollowGap, and
+  // those of them that painted since the last look.
+  std::set<std::string, std::less<>> following_;
+  std::set<std::string, std::less<>> painted_;
 };
 
 }  // namespace brindlow

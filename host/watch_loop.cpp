@@ -21,8 +21,14 @@ void WatchLoop::check_display() {
   if (!p.has_window(kHomeLabel)) return;
   auto monitors = p.available_monitors(kHomeLabel);
   if (!monitors.ok()) return;
-  if (display_signature(*monitors.value) == host_.state.built_layout.get()) return;
   Host* host = &host_;
+  if (display_signature(*monitors.value) == host_.state.built_layout.get()) {
+    // The same layout, but a window manager may have moved an overlay since
+    // (a monitor gone and back between two checks). Once per check, so a
+    // window manager that keeps refusing is not fought.
+    if (!overlays_in_place(host_)) (void)p.post([host] { (void)place_strays(*host); });
+    return;
+  }
   (void)p.post([host] { rebuild_overlays(*host); });
 }
 
@@ -74,6 +80,7 @@ void WatchLoop::tick(uint32_t stride) {
         released_ticks_ = 0;
       } else if (++released_ticks_ >= kReleasedTicksToEndCrossing) {
         host_.state.crossing.set(false);
+        (void)p.release_pointer();  // the window that took it over for the crossing
         crossing = false;
         released_ticks_ = 0;
       }

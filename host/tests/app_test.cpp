@@ -64,10 +64,12 @@ TEST(RunHost, RetiringASatelliteKeepsTheProgramRunning) {
       wait_until([&f] { return f.monitor_queries() >= 2; });
       f.set_monitors({mon(0, 0)});
       // Closed only once its grace is over.
-      wait_until([&f] { return !f.delayed_tasks().empty(); });
+      wait_until([&f] { return !f.emitted("recall").empty(); });
       EXPECT_TRUE(f.destroyed().empty());
-      f.let_time_pass();
-      wait_until([&f] { return !f.destroyed().empty(); });
+      wait_until([&f] {
+        f.let_time_pass();
+        return !f.destroyed().empty();
+      });
       EXPECT_EQ(f.destroyed(), std::vector<std::string>{"overlay-1"});
       EXPECT_FALSE(f.exit_code());
       f.request_exit(3);

@@ -402,6 +402,11 @@ Status FakePlatform::set_position(std::string_view label, int32_t x, int32_t y) 
   std::lock_guard lock(mutex_);
   Window* w = find(label);
   if (!w) return Status::failure("no such window");
+  ++moves_[std::string(label)];
+  if (auto shift = wm_shifts_.find(label); shift != wm_shifts_.end() && shift->second.second > 0) {
+    --shift->second.second;
+    x += shift->second.first;
+  }
   w->x = x;
   w->y = y;
   return Status::success();
@@ -535,6 +540,44 @@ Status FakePlatform::release_pointer() {
   std::lock_guard lock(mutex_);
   ++pointer_releases_;
   return Status::success();
+}
+
+Status FakePlatform::hold_pointer(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  if (!find(label)) return Status::failure("no such window");
+  pointer_holds_.emplace_back(label);
+  return Status::success();
+}
+
+std::vector<std::string> FakePlatform::pointer_holds() const {
+  std::lock_guard lock(mutex_);
+  return pointer_holds_;
+}
+
+void FakePlatform::wm_shifts(const std::string& label, int32_t dx, int times) {
+  std::lock_guard lock(mutex_);
+  wm_shifts_[label] = {dx, times};
+}
+
+void FakePlatform::wm_move(const std::string& label, int32_t x, int32_t y) {
+  std::lock_guard lock(mutex_);
+  if (Window* w = find(label)) {
+    w->x = x;
+    w->y = y;
+  }
+}
+
+int FakePlatform::moves(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  auto it = moves_.find(label);
+  return it == moves_.end() ? 0 : it->second;
+}
+
+Result<DesktopRect> FakePlatform::window_rect(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  Window* w = find(label);
+  if (!w) return Result<DesktopRect>::failure("no such window");
+  return Result<DesktopRect>::of({w->x, w->y, w->width, w->height});
 }
 
 Status FakePlatform::emit_to(std::string_view label, std::string_view event, std::string_view payload_json) {

@@ -122,6 +122,15 @@ class FakePlatform : public Platform {
   int monitor_queries() const;
   // How often the pointer was let go.
   int pointer_releases() const;
+  // The windows that took the pointer, in order.
+  std::vector<std::string> pointer_holds() const;
+  // A window manager that puts the window `dx` px right of where each of the
+  // next `times` moves asked (0: moves land where asked again).
+  void wm_shifts(const std::string& label, int32_t dx, int times);
+  // A window manager moving the window on its own.
+  void wm_move(const std::string& label, int32_t x, int32_t y);
+  // How often a window was moved.
+  int moves(const std::string& label) const;
 
   // --- Platform ---
   Result<int> run(const ShellConfig& config, ShellHooks hooks) override;
@@ -140,6 +149,7 @@ class FakePlatform : public Platform {
   Status destroy_window(std::string_view label) override;
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;
+  Result<DesktopRect> window_rect(std::string_view label) override;
   bool composited() override;
   bool software_gl() const override { return software_gl_; }
   Status set_visible_shape(std::string_view label,
@@ -151,6 +161,7 @@ class FakePlatform : public Platform {
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
   Status release_pointer() override;
+  Status hold_pointer(std::string_view label) override;
   bool can_wait_for_pointer() const override;
   void wait_for_pointer(std::chrono::milliseconds timeout) override;
   void wake_pointer_wait() override;
@@ -222,6 +233,9 @@ class FakePlatform : public Platform {
   std::map<std::string, AlphaGrid, std::less<>> alpha_;
   std::vector<ShapeCall> shape_calls_;
   int pointer_releases_ = 0;
+  std::vector<std::string> pointer_holds_;
+  std::map<std::string, std::pair<int32_t, int>, std::less<>> wm_shifts_;
+  std::map<std::string, int, std::less<>> moves_;
   std::vector<Emitted> emitted_;
   std::vector<IgnoreSwitch> switches_;
   std::vector<std::string> destroyed_;

@@ -55,8 +55,10 @@ TEST_F(Handoff, DepartGoesToTheSourceBeforeAdoptReachesTheNeighbour) {
     };
     EXPECT_EQ(fake.emitted(), want) << c.caller << " " << c.dir;
   }
-  // Each crossing lets the pointer go, so the neighbour sees the held drag.
+  // Each crossing lets the pointer go and the neighbour take it, so the held
+  // drag reaches it wherever it shows nothing.
   EXPECT_EQ(fake.pointer_releases(), 4);
+  EXPECT_EQ(fake.pointer_holds(), (std::vector<std::string>{"main", "overlay-2", "overlay-0", "overlay-0"}));
 }
 
 TEST_F(Handoff, TravelStateWithoutAStringIdStillGetsAdopted) {
@@ -74,8 +76,10 @@ TEST_F(Handoff, EndCrossDragIsAlwaysAccepted) {
   EXPECT_FALSE(host.state.crossing.get());
   drag("main", "right");
   drag("overlay-2", "left");
+  const int releases = fake.pointer_releases();
   EXPECT_EQ(call("settings", "end_cross_drag").body, "null");  // one end ends both
   EXPECT_FALSE(host.state.crossing.get());
+  EXPECT_EQ(fake.pointer_releases(), releases + 1) << "the window holding the pointer lets it go";
   EXPECT_EQ(fake.emitted().size(), 4u);
 }
 

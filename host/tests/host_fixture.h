@@ -27,11 +27,25 @@ class HostTest : public ::testing::Test {
  protected:
   HostTest() { fake.add_window("main"); }
 
-  // Monitors listed in this order, the primary at `primary`, then a rebuild.
+  // Monitors listed in this order, the primary at `primary`, then a rebuild
+  // whose overlays have settled.
   void layout(std::vector<Monitor> monitors, std::optional<std::size_t> primary = 0) {
     fake.set_monitors(std::move(monitors), primary);
     rebuild_overlays(host);
+    settle();
     fake.clear_log();
+  }
+
+  // Lets the time pass until nothing waits any more (the checks that follow a
+  // rebuild, a retirement); how many rounds it took.
+  int settle() {
+    int rounds = 0;
+    while ((fake.pending_delayed() > 0 || fake.pending_tasks() > 0) && rounds < 1000) {
+      fake.let_time_pass();
+      fake.run_posted();
+      ++rounds;
+    }
+    return rounds;
   }
 
   CommandReply call(const std::string& caller, const std::string& command, const std::string& args = "{}") {

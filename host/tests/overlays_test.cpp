@@ -95,7 +95,8 @@ TEST_F(Rebuild, StaleSatellitesAreRecalledThenClosed) {
   EXPECT_EQ(fake.emitted(), want);
   // Their pages get a moment to send their champions home.
   EXPECT_TRUE(fake.destroyed().empty());
-  EXPECT_EQ(fake.delayed_tasks(), (std::vector<uint32_t>{kRetireGraceMs, kRetireGraceMs}));
+  const uint32_t settling = kSettleGap.count();
+  EXPECT_EQ(fake.delayed_tasks(), (std::vector<uint32_t>{kRetireGraceMs, kRetireGraceMs, settling}));
   fake.let_time_pass();
   fake.run_posted();
   EXPECT_EQ(fake.destroyed(), (std::vector<std::string>{"overlay-1", "overlay-2"}));
@@ -210,6 +211,55 @@ TEST_F(Rebuild, DisplayCheckRunsEvery66thTickAgainstTheLastRebuildsLayout) {
   EXPECT_EQ(fake.run_posted(), 0u);
   loop.tick(WatchLoop::kStillStride);
   EXPECT_EQ(fake.run_posted(), 1u);
+}
+
+TEST_F(Rebuild, AnOverlayTheWindowManagerMovesIsPutBackUntilItStays) {
+  layout({mon(0, 0, 1280, 1024), mon(1280, 0, 1280, 1024)});
+  // Plugged back within a moment: the window manager puts the new overlay
+  // 102 px inside the first monitor, twice more when asked again.
+  fake.set_monitors({mon(0, 0, 1280, 1024)});
+  rebuild_overlays(host);
+  fake.wm_shifts("overlay-1", -102, 3);
+  fake.set_monitors({mon(0, 0, 1280, 1024), mon(1280, 0, 1280, 1024)});
+  rebuild_overlays(host);
+  EXPECT_EQ(fake.window("overlay-1")->x, 1178);
+  settle();
+  EXPECT_EQ(fake.window("overlay-1")->x, 1280);
+  EXPECT_EQ(fake.moves("overlay-1"), 1 + 1 + 3) << "both rebuilds, then until it stayed";
+  EXPECT_TRUE(overlays_in_place(host));
+
+  // A window manager that never gives in is not fought for long.
+  fake.wm_shifts("overlay-1", -102, 1 << 20);
+  rebuild_overlays(host);
+  const int before = fake.moves("overlay-1");
+  settle();
+  EXPECT_EQ(fake.moves("overlay-1") - before, kSettleChecks);
+  EXPECT_EQ(fake.pending_delayed(), 0u);
+}
+
+TEST_F(Rebuild, ALayoutThatChangesWhileSettlingIsReadAgain) {
+  layout({mon(0, 0), mon(1920, 0)});
+  fake.set_monitors({mon(0, 0)});
+  rebuild_overlays(host);
+  // Back with another size right after, long before the next display check.
+  fake.set_monitors({mon(0, 0), mon(1920, 0, 1280, 1024)});
+  settle();
+  ASSERT_EQ(host.state.overlays.get().size(), 2u);
+  EXPECT_EQ(host.state.overlays.get()[1].width, 1280);
+  EXPECT_EQ(fake.window("overlay-1")->width, 1280u);
+}
+
+TEST_F(Rebuild, TheDisplayCheckPutsBackAnOverlayMovedWithoutALayoutChange) {
+  layout({mon(0, 0), mon(1920, 0)});
+  WatchLoop loop(host);
+  // Gone and back between two checks: the layout reads the same.
+  fake.wm_move("overlay-1", 1818, 0);
+  for (int i = 0; i < 66; ++i) loop.tick();
+  EXPECT_EQ(fake.run_posted(), 1u);
+  EXPECT_EQ(fake.window("overlay-1")->x, 1920);
+  EXPECT_EQ(fake.emitted("reconfigure").size(), 0u) << "nothing to rebuild";
+  for (int i = 0; i < 66; ++i) loop.tick();
+  EXPECT_EQ(fake.run_posted(), 0u);
 }
 
 TEST_F(Rebuild, UnpluggingTheSecondMonitorRetiresItsSatellite) {

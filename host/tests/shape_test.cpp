@@ -66,29 +66,24 @@ TEST(MergeShape, CoversExactlyTheUnionWithoutOverlaps) {
   }
 }
 
-TEST(RegionRects, PageRectanglesToPixels) {
-  const double kHuge = 1e300;
+TEST(HoldsWholeWindow, OnlyARegionOverEveryPixelCounts) {
   const struct {
     const char* name;
     std::vector<HitRect> in;
     double scale;
-    double margin;
-    bool whole_counts;
-    Rects out;
+    bool whole;
   } cases[] = {
-      {"a margin all round", {{10, 20, 30, 20}}, 1, 4, false, {{6, 16, 38, 28}}},
-      {"scaled, rounded outwards", {{10.25, 0.5, 1, 1}}, 2, 0, false, {{20, 1, 3, 2}}},
-      {"no area", {{5, 5, 0, 10}, {5, 5, 10, -1}}, 1, 4, false, {}},
-      {"the whole window only captures", {{0, 0, 100, 50}}, 1, 4, false, {}},
-      {"the whole window while it counts", {{0, 0, 100, 50}}, 1, 4, true, {{-1, -1, 102, 52}}},
-      {"the whole window at scale 2", {{0, 0, 50, 25}}, 2, 0, false, {}},
-      {"most of the window still draws", {{1, 0, 99, 50}}, 1, 0, false, {{1, 0, 99, 50}}},
-      {"huge values stay near the window", {{-kHuge, 10, kHuge * 2, 5}}, 1, 0, true, {{-1, 10, 102, 5}}},
-      {"an unusable scale counts as 1", {{10, 10, 5, 5}}, 0, 0, false, {{10, 10, 5, 5}}},
+      {"no regions", {}, 1, false},
+      {"the whole window among others", {{10, 10, 5, 5}, {0, 0, 100, 50}}, 1, true},
+      {"past every edge", {{-3, -3, 200, 90}}, 1, true},
+      {"one pixel short", {{0, 0, 100, 49}}, 1, false},
+      {"most of it", {{1, 0, 99, 50}}, 1, false},
+      {"the whole window at scale 2", {{0, 0, 50, 25}}, 2, true},
+      {"the same region at scale 1", {{0, 0, 50, 25}}, 1, false},
+      {"no area", {{0, 0, 100, 0}}, 1, false},
+      {"an unusable scale counts as 1", {{0, 0, 100, 50}}, 0, true},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(region_rects(c.in, c.scale, 100, 50, c.margin, c.whole_counts), c.out) << c.name;
-  }
+  for (const auto& c : cases) EXPECT_EQ(holds_whole_window(c.in, c.scale, 100, 50), c.whole) << c.name;
 }
 
 TEST(AlphaRects, BlocksThatReachTheThresholdGrowAndJoinInRuns) {
@@ -211,16 +206,62 @@ TEST_F(Shapes, ACompositorShowsEveryWindowWholeAgainAndStopsSampling) {
   EXPECT_EQ(fake.pending_delayed(), 1u);
 }
 
-TEST_F(Shapes, AWholeWindowRegionOnlyShowsWhileAChampionIsCarriedIn) {
+TEST_F(Shapes, AWindowHoldingTheMouseIsCutToEachPictureAndNeverShowsWhole) {
   (void)lose_compositor();
-  const std::string grab = R"({"regions":[{"x":0,"y":0,"w":200,"h":100},{"x":50,"y":50,"w":10,"h":10}]})";
-  ASSERT_TRUE(call("main", "update_hit_regions", grab).ok);
+  auto picture = [](int32_t x) {
+    std::vector<uint8_t> a(200 * 100, 0);
+    a[static_cast<std::size_t>(50 * 200 + x)] = 255;
+    return AlphaGrid{1, 200, 100, a, {}};
+  };
+  // A modal step holds the whole window too, with nothing dragged: pictures
+  // are read after their drawing, as at any other time.
+  fake.set_alpha("main", picture(10));
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":200,"h":100}]})").ok);
   fake.run_posted();
+  shapes.drawn("main");
   EXPECT_EQ(last_shape("main"), Rects{});
-  host.state.crossing.set(true);
-  ASSERT_TRUE(call("main", "update_hit_regions", grab).ok);
   fake.run_posted();
-  EXPECT_EQ(last_shape("main"), (Rects{{0, 0, 200, 100}}));
+  EXPECT_EQ(last_shape("main"), (Rects{{10, 50, 1, 1}}));
+  fake.let_time_pass();
+  fake.run_posted();
+
+  // A champion carried in from the next monitor holds the whole window for
+  // its continued drag under the held button; it moves with every picture.
+  host.state.crossing.set(true);
+  fake.set_buttons_down(true);
+  fake.set_alpha("main", picture(20));
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":0,"y":0,"w":200,"h":100}]})").ok);
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{20, 50, 1, 1}})) << "read as soon as the drag holds the window";
+  auto looks_again = [&] {
+    const std::vector<uint32_t> delays = fake.delayed_tasks();
+    const auto gap = static_cast<uint32_t>(VisibleShapes::kFollowGap.count());
+    return std::find(delays.begin(), delays.end(), gap) != delays.end();
+  };
+  EXPECT_TRUE(looks_again()) << "what moves out of the shape is no longer painted: it is read afresh";
+  for (int32_t x : {30, 50, 70}) {
+    fake.set_alpha("main", picture(x));
+    shapes.drawn("main");
+    EXPECT_EQ(last_shape("main"), (Rects{{x, 50, 1, 1}})) << "the picture at " << x << ", before it shows";
+  }
+  EXPECT_EQ(fake.pending_tasks(), 0u);
+  const Rects whole{{0, 0, 200, 100}};
+  for (const auto& c : fake.shape_calls()) {
+    EXPECT_TRUE(c.rects.has_value() && *c.rects != whole) << "the monitor would go black";
+  }
+
+  // Dropped: pictures are read after their drawing again, at most every gap.
+  ASSERT_TRUE(call("main", "update_hit_regions", R"({"regions":[{"x":60,"y":40,"w":20,"h":20}]})").ok);
+  host.state.crossing.set(false);
+  fake.set_buttons_down(false);
+  fake.set_alpha("main", picture(90));
+  shapes.drawn("main");
+  EXPECT_EQ(last_shape("main"), (Rects{{70, 50, 1, 1}}));
+  fake.run_posted();
+  EXPECT_EQ(last_shape("main"), (Rects{{90, 50, 1, 1}}));
+  fake.run_delayed();
+  fake.run_posted();
+  EXPECT_FALSE(looks_again());
 }
 
 TEST_F(Shapes, ARebuildShapesNewWindowsAndForgetsRetiredOnes) {

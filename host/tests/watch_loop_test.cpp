@@ -188,8 +188,10 @@ TEST_F(Watch, ACrossingNoPageEndsIsEndedOnceTheButtonsStayUp) {
   EXPECT_TRUE(host.state.crossing.get());  // the count restarts
 
   fake.clear_log();
+  const int releases = fake.pointer_releases();
   loop.tick();
   EXPECT_FALSE(host.state.crossing.get());
+  EXPECT_EQ(fake.pointer_releases(), releases + 1) << "the neighbour's hold on the pointer ends too";
   // The same tick already hands the windows back to their regions.
   EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", true}, {"overlay-1", true}}));
 }

@@ -9,7 +9,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync } 
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { VirtualDesktop, waitFor } from './desktop.mjs';
+import { VirtualDesktop, sleep, waitFor } from './desktop.mjs';
 import { Harness, E2E_BINARY, seedTeam } from './harness.mjs';
 import { menuDriver } from './menu-driver.mjs';
 
@@ -122,6 +122,46 @@ for (const wm of WINDOW_MANAGERS) {
       await app.pageReady('overlay-1');
       xids = await overlaysManaged(desk, app, ['main', 'overlay-1']);
       assert.equal(await active(desk), client);
+    });
+
+    // xfwm4 on this virtual desktop keeps overlay-1 29 px inside the first monitor from its
+    // first map on, replugged or not (its work area is the first monitor alone): still run, not counted.
+    const xfwm4 = wm[0] === 'xfwm4' && 'xfwm4 keeps the satellite 29 px inside the first monitor on this desktop';
+    await t.test('a monitor plugged back within 0.3 s gets an overlay that covers it exactly', { todo: xfwm4 }, async () => {
+      // The overlays' geometry as the X server has it: outer corner and size.
+      const geometry = async (label) => {
+        const win = (await app.windows()).find((w) => w.label === label);
+        if (!win) return null;
+        const info = await desk.x('xwininfo', ['-id', String(win.xid)]);
+        const n = (what) => parseInt(new RegExp(`${what}:\\s+(-?\\d+)`).exec(info)?.[1] ?? 'NaN', 10);
+        return { x: n('Absolute upper-left X'), y: n('Absolute upper-left Y'), w: n('Width'), h: n('Height') };
+      };
+      const want = { main: { x: 0, y: 0, w: MAIN.w, h: MAIN.h }, 'overlay-1': { x: MAIN.w, y: 0, w: SIDE.w, h: SIDE.h } };
+      const covered = async () => {
+        for (const [label, g] of Object.entries(want)) {
+          if (JSON.stringify(await geometry(label)) !== JSON.stringify(g)) return false;
+        }
+        return true;
+      };
+      for (const gap of [0, 150, 300]) {
+        await desk.unplug(1);
+        await sleep(gap); // how long the monitor is away is what is tested here
+        await desk.layout([MAIN, SIDE]);
+        // Right at once may only mean that nothing has happened yet: it must stay right past
+        // the program's next look at the layout (about every 2 s) and its settling after a rebuild.
+        await waitFor(`every overlay on its monitor for 5 s after a ${gap} ms replug`, async () => {
+          const since = Date.now();
+          while (Date.now() - since < 5000) {
+            if (!(await covered())) return false;
+            await sleep(250);
+          }
+          return true;
+        }, { timeout: 60000, interval: 250 }).catch(async (e) => {
+          assert.fail(`${e.message}: ${JSON.stringify({ main: await geometry('main'), side: await geometry('overlay-1') })}`);
+        });
+      }
+      await app.pageReady('overlay-1');
+      xids = await overlaysManaged(desk, app, ['main', 'overlay-1']);
     });
 
     await t.test('a click into a region leaves the focus with the client', async () => {

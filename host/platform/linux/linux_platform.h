@@ -34,6 +34,7 @@ class LinuxPlatform final : public Platform {
   Status destroy_window(std::string_view label) override;
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;
+  Result<DesktopRect> window_rect(std::string_view label) override;
 
   bool composited() override;
   bool software_gl() const override;
@@ -48,6 +49,7 @@ class LinuxPlatform final : public Platform {
   Result<CursorPosition> cursor_position() override;
   Result<bool> any_mouse_button_down() override;
   Status release_pointer() override;
+  Status hold_pointer(std::string_view label) override;
   bool can_wait_for_pointer() const override;
   void wait_for_pointer(std::chrono::milliseconds timeout) override;
   void wake_pointer_wait() override;

@@ -44,6 +44,9 @@ struct OverlayWindow {
   // paints it itself from the page's picture; `picture` is the last one.
   bool shaped = false;
   std::shared_ptr<cairo_surface_t> picture;
+  // Read once already: the page may have drawn since without the window
+  // painting it (nothing of the change lay inside the shape).
+  bool picture_read = false;
 };
 
 // What a window's signal handlers know of their window.

@@ -158,4 +158,26 @@ Status LinuxPlatform::release_pointer() {
   return Status::success();
 }
 
+// An active grab for the view's window with events reported to it alone:
+// it gets the moves and the release even where its shape (no compositor)
+// shows nothing, and the other overlays none of them.
+Status LinuxPlatform::hold_pointer(std::string_view label) {
+  Status result = Status::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    GdkWindow* gw = w && w->view ? gtk_widget_get_window(GTK_WIDGET(w->view)) : nullptr;
+    if (!gw || !gdk_window_is_viewable(gw)) {
+      result = Status::failure("no shown window labelled \"" + std::string(label) + "\"");
+      return;
+    }
+    const GdkGrabStatus grabbed =
+        gdk_seat_grab(gdk_display_get_default_seat(impl_->display), gw, GDK_SEAT_CAPABILITY_ALL_POINTING,
+                      FALSE, nullptr, nullptr, nullptr, nullptr);
+    gdk_display_flush(impl_->display);
+    result =
+        grabbed == GDK_GRAB_SUCCESS ? Status::success() : Status::failure("the pointer is held elsewhere");
+  });
+  return result;
+}
+
 }  // namespace brindlow::linux_shell

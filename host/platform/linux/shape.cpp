@@ -108,12 +108,13 @@ gboolean LinuxPlatform::Impl::on_view_draw(GtkWidget* view, cairo_t* cr, gpointe
   cairo_paint(cr);
   cairo_restore(cr);
   w->picture.reset(image, cairo_surface_destroy);
+  w->picture_read = false;
   if (im->hooks.drawn) im->hooks.drawn(sd->label);
   return TRUE;
 }
 
-// The last picture painted, when that is what is asked for; otherwise the
-// web view paints its last frame into a surface scaled down so each pixel
+// The last picture painted, when that is what is asked for and it has not
+// been read yet; otherwise the web view paints its last frame into a surface scaled down so each pixel
 // there is one block's mean: a millisecond or two for a monitor.
 Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t cell) {
   using R = Result<AlphaGrid>;
@@ -137,8 +138,9 @@ Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t c
       return;
     }
     cairo_surface_t* kept = w->picture.get();
-    if (cell == 1 && kept && cairo_image_surface_get_width(kept) == width &&
+    if (cell == 1 && kept && !w->picture_read && cairo_image_surface_get_width(kept) == width &&
         cairo_image_surface_get_height(kept) == height) {
+      w->picture_read = true;
       result = R::of(grid_of(kept, 1));
       return;
     }

@@ -1,5 +1,9 @@
 // Overlay windows: a GTK toplevel holding one web view each, their
 // geometry, input shape and the events sent to their pages.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#undef Status  // Xlib's macro; ours is brindlow::Status
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -272,10 +276,16 @@ Status with_window(LinuxPlatform::Impl& im, std::string_view label, F fn) {
 
 }  // namespace
 
+// GTK asks the server for a move or a resize only when it differs from the
+// last one it asked for: once a window manager has moved the window (a monitor
+// that went and came back), asking GTK again would leave it where it was put.
+// A shown window is therefore also asked for directly.
 Status LinuxPlatform::set_position(std::string_view label, int32_t x, int32_t y) {
   return with_window(*impl_, label, [&](OverlayWindow& w) {
     const int s = impl_->scale_of(w);
     gtk_window_move(GTK_WINDOW(w.window), x / s, y / s);
+    GdkWindow* gw = gtk_widget_get_window(w.window);
+    if (gw && gtk_widget_get_mapped(w.window)) gdk_window_move(gw, x / s, y / s);
   });
 }
 
@@ -287,7 +297,37 @@ Status LinuxPlatform::set_size(std::string_view label, uint32_t width, uint32_t 
     // Not resizable: GTK sizes such a window by its size request.
     gtk_widget_set_size_request(w.window, lw, lh);
     gtk_window_resize(GTK_WINDOW(w.window), lw, lh);
+    GdkWindow* gw = gtk_widget_get_window(w.window);
+    if (gw && gtk_widget_get_mapped(w.window)) gdk_window_resize(gw, lw, lh);
   });
+}
+
+// Straight from the server: GDK's copy learns of a window manager's move
+// only when its notification has been handled.
+Result<DesktopRect> LinuxPlatform::window_rect(std::string_view label) {
+  using R = Result<DesktopRect>;
+  R result = R::failure("the event loop has stopped");
+  impl_->run_on_main([&] {
+    auto w = impl_->find(label);
+    GdkWindow* gw = w && w->window ? gtk_widget_get_window(w->window) : nullptr;
+    if (!gw) {
+      result = R::failure(no_window(label).error);
+      return;
+    }
+    ::Display* dpy = GDK_WINDOW_XDISPLAY(gw);
+    const ::Window xid = GDK_WINDOW_XID(gw);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, rx = 0, ry = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    gdk_x11_display_error_trap_push(impl_->display);
+    const bool ok = XGetGeometry(dpy, xid, &root, &x, &y, &width, &height, &border, &depth) &&
+                    XTranslateCoordinates(dpy, xid, root, 0, 0, &rx, &ry, &child);
+    const bool failed = gdk_x11_display_error_trap_pop(impl_->display) != 0;
+    // X counts in physical pixels already.
+    result = ok && !failed ? R::of(DesktopRect{rx, ry, width, height})
+                           : R::failure("cannot read the window's place");
+  });
+  return result;
 }
 
 Status LinuxPlatform::set_always_on_top(std::string_view label, bool on) {

@@ -7,6 +7,8 @@
 //   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
 //   {"type":"ignore-mouse","label":..,"ignore":..}
 //   {"type":"release-pointer"}                          the pointer was let go for a crossing
+//   {"type":"hold-pointer","label":..,"ok":..}          a window takes the pointer for a crossing
+//   {"type":"place","label":..,"x":..,"y":..}           an overlay is moved onto its monitor
 //   {"type":"shortcut","state":"pressed"|"released"}
 //   {"type":"tray-icon","button":..,"state":..} / {"type":"tray-menu","id":..}
 //   {"type":"close-requested","label":..}
@@ -104,6 +106,7 @@ class TapPlatform final : public Platform {
   std::vector<std::string> window_labels() override { return inner_.window_labels(); }
   Status create_window(const WindowOptions& options) override { return inner_.create_window(options); }
   Status set_position(std::string_view label, int32_t x, int32_t y) override {
+    print({{"type", "place"}, {"label", label}, {"x", x}, {"y", y}});
     return inner_.set_position(label, x, y);
   }
   Status set_size(std::string_view label, uint32_t w, uint32_t h) override {
@@ -130,6 +133,7 @@ class TapPlatform final : public Platform {
   Result<PhysicalPosition> outer_position(std::string_view label) override {
     return inner_.outer_position(label);
   }
+  Result<DesktopRect> window_rect(std::string_view label) override { return inner_.window_rect(label); }
   bool composited() override { return inner_.composited(); }
   bool software_gl() const override { return inner_.software_gl(); }
   Status set_visible_shape(std::string_view label,
@@ -154,6 +158,11 @@ class TapPlatform final : public Platform {
   Status release_pointer() override {
     print({{"type", "release-pointer"}});
     return inner_.release_pointer();
+  }
+  Status hold_pointer(std::string_view label) override {
+    Status s = inner_.hold_pointer(label);
+    print({{"type", "hold-pointer"}, {"label", label}, {"ok", s.ok}});
+    return s;
   }
   bool can_wait_for_pointer() const override { return inner_.can_wait_for_pointer(); }
   void wait_for_pointer(std::chrono::milliseconds timeout) override { inner_.wait_for_pointer(timeout); }
