@@ -213,8 +213,9 @@ test('kills earned on the satellite survive a quit and a restart', async () => {
   const earned = await awayScore(id);
   await app.stop();
   app = await start();
-  await boxesOn('main', TEAM);
-  await boxesOn('overlay-1', 0);
+  // It stands on the satellite again, the others at home.
+  await boxesOn('main', TEAM - 1);
+  await boxesOn('overlay-1', 1);
   // The home window's first save (a kill, a drag, ...) writes what the champion earned away.
   let i = 0;
   await waitFor('the home save with the kills earned away', async () => {
@@ -225,14 +226,14 @@ test('kills earned on the satellite survive a quit and a restart', async () => {
 });
 
 test('unplugging the satellite while it holds a champion brings the champion home', async () => {
+  // One is there already, from before the restart.
   const { id, from } = await dragAcross();
   await release(from);
-  await boxesOn('main', TEAM - 1);
+  await boxesOn('main', TEAM - 2);
   const mark = app.mark();
   await desk.unplug(1);
-  const sent = await app.expectLine('the satellite sends its champion home', (l) => l.type === 'command'
-    && l.label === 'overlay-1' && l.command === 'send_home', { from: mark, timeout: 15000 });
-  assert.equal(sent.args.payload.id, id);
+  const sent = await app.expectLine('the satellite sends the champion home', (l) => l.type === 'command'
+    && l.label === 'overlay-1' && l.command === 'send_home' && l.args.payload.id === id, { from: mark, timeout: 15000 });
   await boxesOn('main', TEAM);
   await waitFor('the home save with its kills', async () =>
     (await stored('main', 'avatarPlayer.v2'))?.score?.[id] >= sent.args.payload.score);
@@ -240,4 +241,123 @@ test('unplugging the satellite while it holds a champion brings the champion hom
     && l.label === 'overlay-1', { from: mark, timeout: 15000 });
   assert.ok(gone.at >= sent.at, 'closed only after the champion was sent home');
   assert.equal(app.exit, null, 'the program goes on');
+});
+
+/** Drags the champion whose hit box is `b` (in `label`'s page) by dx px to the right, step by step, holding the button. */
+async function dragRight(label, b, dx) {
+  const ox = label === 'main' ? 0 : SIDE_X;
+  await move(ox + b.cx, b.cy);
+  await untilCaptures(label, true);
+  await desk.x('xdotool', ['mousedown', '1']);
+  for (let x = 0; x <= dx; x += 10) await move(ox + b.cx + x, b.cy);
+}
+
+/** Where the crown of the champion whose hit box is `b` is drawn on the satellite, from the screen's own pixels. */
+async function drawnHeight(b, file) {
+  await desk.screenshot(file);
+  // Above the box's centre only: the stat bars sit at the feet. The box is centred between feet and crown.
+  const cropX = Math.round(SIDE_X + b.cx - 22);
+  const cropY = Math.max(0, Math.round(b.cy - 160));
+  const h = Math.round(b.cy) - cropY;
+  const out = await desk.x('convert', [file, '-crop', `44x${h}+${cropX}+${cropY}`, '+repage', '-fuzz', '6%',
+    '-trim', '-format', '%h %Y', 'info:']);
+  const [, top] = out.trim().split(/\s+/).map(Number);
+  return 2 * (h - top);
+}
+
+const nameplateCentres = () => app.eval('main', `[...document.querySelectorAll('.rib-cell')].map((el) => {
+  const r = el.getBoundingClientRect();
+  return r.x + r.width / 2;
+})`);
+
+test('a champion left on the satellite and one being dragged there at SIGTERM stand there after the restart', async () => {
+  await desk.layout([MAIN, SIDE]);
+  await app.pageReady('overlay-1');
+  await boxesOn('main', TEAM);
+  const left = await dragAcross({ dropX: 200 });
+  await release(left.from);
+  await boxesOn('overlay-1', 1);
+  // The second is still under the held button, at the far side of the satellite.
+  const held = await dragAcross({ dropX: 460 });
+  await waitFor('its spot on record', async () => {
+    const at = (await stored('overlay-1', `avatarPlayer.v2.away.${held.id}`))?.at;
+    const box = (await hitBoxes('overlay-1')).find((b) => Math.abs(b.cx - 460) < 12);
+    return at?.label === 'overlay-1' && box && at.x > 0;
+  }, { timeout: 10000, interval: 100 });
+  app.proc.kill('SIGTERM');
+  assert.equal((await app.exited).code, 0);
+  await desk.x('xdotool', ['mouseup', '1']);
+
+  app = await start();
+  const side = (await boxesOn('overlay-1', 2)).sort((a, b) => a.cx - b.cx);
+  await boxesOn('main', TEAM - 2);
+  await move(SIDE_X + 30, 30);
+  await desk.screenshot(resolve(SHOTS, '4-after-sigterm-restart.png'));
+  assert.ok(Math.abs(side[0].cx - left.dropped.cx) < 12, `put down at ${left.dropped.cx}, stands at ${side[0].cx}`);
+  assert.ok(Math.abs(side[1].cx - 460) < 40, `dragged to 460, stands at ${side[1].cx}`);
+
+  // Picked up by a drag to the right, and it follows.
+  for (const b of side) {
+    await dragRight('overlay-1', b, 80);
+    await waitFor('the champion under the pointer', async () =>
+      (await hitBoxes('overlay-1')).some((n) => Math.abs(n.cx - (b.cx + 80)) < 12), { timeout: 10000, interval: 100 })
+      .catch(async () => assert.fail(`dragged ${b.cx} by 80: ${JSON.stringify(await hitBoxes('overlay-1'))}`));
+    await desk.x('xdotool', ['mouseup', '1']);
+  }
+  await move(SIDE_X + 30, 30);
+});
+
+test('Idle size changed on the home window reaches a champion on the satellite at once', async () => {
+  const [b] = (await boxesOn('overlay-1', 2)).sort((x, y) => x.cx - y.cx);
+  const home = await rectOf('main', '.rib-home');
+  await clickAt('main', home.cx, home.cy);
+  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-action[data-action="settings"]')`),
+    { timeout: 10000, interval: 100 });
+  const settings = await rectOf('main', '.cm-action[data-action="settings"]');
+  await clickAt('main', settings.cx, settings.cy);
+  await waitFor('the Idle size slider', () => app.eval('main', `!!document.querySelector('.cm-settings input[type=range]')`),
+    { timeout: 10000, interval: 100 });
+  // The slider's own input event, as a drag of its thumb sends it.
+  const setIdle = (v) => app.eval('main', `(() => {
+    const el = document.querySelector('.cm-settings input[type=range]');
+    el.value = '${v}';
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  })()`);
+  await move(SIDE_X + 30, 30);
+  const at28 = await drawnHeight(b, resolve(SHOTS, '5-satellite-idle-28.png'));
+  await setIdle(70);
+  await move(SIDE_X + 30, 30);
+  const at70 = await waitFor('the champion on the satellite grown', async () => {
+    const h = await drawnHeight(b, resolve(SHOTS, '6-satellite-idle-70.png'));
+    return h > at28 * 2 && h;
+  }, { timeout: 10000, interval: 300 }).catch(() => assert.fail(`still ${at28} px tall`));
+  await setIdle(17);
+  const at17 = await waitFor('the champion on the satellite shrunk', async () => {
+    const h = await drawnHeight(b, resolve(SHOTS, '7-satellite-idle-17.png'));
+    return h < at70 * 0.4 && h;
+  }, { timeout: 10000, interval: 300 }).catch(() => assert.fail(`still ${at70} px tall`));
+  // In proportion, give or take a pose and the pixel edge.
+  assert.ok(Math.abs(at70 - (at28 * 70) / 28) < 10 && Math.abs(at17 - (at28 * 17) / 28) < 6,
+    `28 %: ${at28} px, 70 %: ${at70} px, 17 %: ${at17} px`);
+});
+
+test('with the satellite gone at the next start, champions left there stand on their nameplates at home', async () => {
+  await app.stop();
+  await desk.unplug(1);
+  app = await Harness.start(desk);
+  await app.send('mute', 'cursor');
+  await app.pageReady('main');
+  const home = await boxesOn('main', TEAM);
+  const cells = await nameplateCentres();
+  await waitFor('every champion on its nameplate', async () => {
+    const now = await hitBoxes('main');
+    return now.every((b) => cells.some((c) => Math.abs(c - b.cx) < 3));
+  }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(`boxes ${JSON.stringify(home)} vs cells ${cells}`));
+  await desk.screenshot(resolve(SHOTS, '8-satellite-gone-restart.png'));
+  const rightmost = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
+  await dragRight('main', rightmost, 40);
+  await waitFor('the rightmost champion follows to the right', async () =>
+    (await hitBoxes('main')).some((n) => Math.abs(n.cx - (rightmost.cx + 40)) < 12), { timeout: 10000, interval: 100 });
+  await desk.x('xdotool', ['mouseup', '1']);
 });
