@@ -10,6 +10,7 @@ import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
+import { menuDriver } from './menu-driver.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SHOTS = resolve(ROOT, 'build/screenshots/travel');
@@ -309,12 +310,10 @@ test('a champion left on the satellite and one being dragged there at SIGTERM st
 
 test('Idle size changed on the home window reaches a champion on the satellite at once', async () => {
   const [b] = (await boxesOn('overlay-1', 2)).sort((x, y) => x.cx - y.cx);
-  const home = await rectOf('main', '.rib-home');
-  await clickAt('main', home.cx, home.cy);
-  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-action[data-action="settings"]')`),
-    { timeout: 10000, interval: 100 });
-  const settings = await rectOf('main', '.cm-action[data-action="settings"]');
-  await clickAt('main', settings.cx, settings.cy);
+  const menu = menuDriver(desk, () => app, SHOTS);
+  await menu.click('.rib-home');
+  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
+  await menu.click('.cm-action[data-action="settings"]');
   await waitFor('the Idle size slider', () => app.eval('main', `!!document.querySelector('.cm-settings input[type=range]')`),
     { timeout: 10000, interval: 100 });
   // The slider's own input event, as a drag of its thumb sends it.

@@ -278,7 +278,9 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     mirror: simScene.mirror,
     units,
     hudOrder: () => {
-      hud.maybeReorderRibbon();
+      // The nameplates moved under the champions that follow them: seat those again,
+      // or two that swapped places stand piled on one nameplate.
+      if (hud.maybeReorderRibbon()) units.placeUnplacedOnRibbon();
       hud.updateRibbonHighlight();
     },
     render: () => {

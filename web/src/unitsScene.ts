@@ -171,7 +171,8 @@ export function createUnitsScene(d: UnitsDeps) {
 
   function placeUnplacedOnRibbon(): void {
     hud.updateHudClear();
-    for (const u of units) if (!u.userPlaced) placeOnRibbon(u);
+    // A champion under the pointer stays there until it is put down.
+    for (const u of units) if (!u.userPlaced && !dragging.has(u)) placeOnRibbon(u);
   }
 
   function recallToNameplates(): void {
