@@ -280,11 +280,14 @@ test('a champion left on the satellite and one being dragged there at SIGTERM st
   await boxesOn('overlay-1', 1);
   // The second is still under the held button, at the far side of the satellite.
   const held = await dragAcross({ dropX: 460 });
+  // Recorded as it goes: wait until the record has caught up with the pointer (it stops changing).
+  let last = null;
   await waitFor('its spot on record', async () => {
     const at = (await stored('overlay-1', `avatarPlayer.v2.away.${held.id}`))?.at;
-    const box = (await hitBoxes('overlay-1')).find((b) => Math.abs(b.cx - 460) < 12);
-    return at?.label === 'overlay-1' && box && at.x > 0;
-  }, { timeout: 10000, interval: 100 });
+    const settled = at?.label === 'overlay-1' && last !== null && at.x === last;
+    last = at?.x ?? null;
+    return settled;
+  }, { timeout: 10000, interval: 400 });
   app.proc.kill('SIGTERM');
   assert.equal((await app.exited).code, 0);
   await desk.x('xdotool', ['mouseup', '1']);
@@ -313,12 +316,13 @@ test('Idle size changed on the home window reaches a champion on the satellite a
   const menu = menuDriver(desk, () => app, SHOTS);
   await menu.click('.rib-home');
   await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
+  await menu.settled();
   await menu.click('.cm-action[data-action="settings"]');
-  await waitFor('the Idle size slider', () => app.eval('main', `!!document.querySelector('.cm-settings input[type=range]')`),
-    { timeout: 10000, interval: 100 });
+  const slider = '[data-setting="idleSize"] input[type=range]';
+  await menu.box(slider);
   // The slider's own input event, as a drag of its thumb sends it.
   const setIdle = (v) => app.eval('main', `(() => {
-    const el = document.querySelector('.cm-settings input[type=range]');
+    const el = document.querySelector('${slider}');
     el.value = '${v}';
     el.dispatchEvent(new Event('input', { bubbles: true }));
     return true;

@@ -158,7 +158,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   // Kills earned on satellites count from the first deploy on.
   if (role.isHome) takeInAwayProgress(snapshot, ownedNow);
   // Champions left on a satellite that is here again stay there; the rest come home.
-  const awayAtStart = role.isHome ? settleAwayAtStart(snapshot, ownedNow, role.satellites ?? []) : undefined;
+  const away = role.isHome ? settleAwayAtStart(snapshot, ownedNow, role.satellites ?? []) : undefined;
   const settings = readSettings(snapshot);
   const idle = createIdleState();
   const dev = createDevSwitches(readAdmin());
@@ -210,7 +210,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     cross: (u, dir) => (travel ? travel.cross(u, dir) : Promise.resolve(false)),
     saveAway: (list) => writeAway(list, undefined, role.label),
     leftAway: (u) => leaveAway(u, role.label),
-    awayAtStart,
+    awayAtStart: away?.staying,
   });
   // A champion standing here is no satellite's to restore.
   if (role.isHome) units.events.on('mounted', (u) => clearAwaySpot(u.id));
@@ -369,7 +369,13 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   }
   settingsPart.start();
 
-  void units.deploy();
+  void units.deploy().then(async () => {
+    if (!away?.returning.length) return;
+    // Their satellite is gone: they come home as the bell brings them, every
+    // champion onto its nameplate (once the faces have sized the nameplates).
+    await document.fonts?.ready;
+    units.recallToNameplates();
+  });
   if (!role.isHome) void restoreLeftHere(units, role, view, snapshot);
 
   // Other windows' writes: a reset, the home's saved settings, a satellite's setting.

@@ -108,6 +108,7 @@ export function createUnitsScene(d: UnitsDeps) {
   // A confirmed developer reset: nothing here writes again.
   let stopped = false;
   let lastDragRecord = -Infinity;
+  let dragRecordTimer: ReturnType<typeof setTimeout> | null = null;
 
   const findUnit = (id: string): Unit | undefined => units.find((u) => u.id === id);
 
@@ -338,10 +339,18 @@ export function createUnitsScene(d: UnitsDeps) {
   }
 
   function recordDuringDrag(): void {
-    const now = performance.now();
-    if (now - lastDragRecord < DRAG_RECORD_MS) return;
-    lastDragRecord = now;
-    save();
+    const wait = lastDragRecord + DRAG_RECORD_MS - performance.now();
+    if (wait <= 0) {
+      lastDragRecord = performance.now();
+      save();
+    } else if (dragRecordTimer === null) {
+      // The last move of a burst is recorded too, a moment later.
+      dragRecordTimer = setTimeout(() => {
+        dragRecordTimer = null;
+        lastDragRecord = performance.now();
+        save();
+      }, wait);
+    }
   }
 
   /** Runs one drag of `u` from grab to release. */

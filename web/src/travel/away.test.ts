@@ -120,8 +120,9 @@ describe('where a champion left on a satellite stands at the next start', () => 
   it('with the satellite present, both stay there, where they were left; the home deploys neither', () => {
     const store = quitWithTwoAway();
     const snap = homeSave();
-    const staying = settleAwayAtStart(snap, OWNED, ['overlay-1'], store);
+    const { staying, returning } = settleAwayAtStart(snap, OWNED, ['overlay-1'], store);
     expect([...staying].sort()).toEqual(['mage', 'wizard']);
+    expect(returning).toEqual([]);
     expect(leftOn('overlay-1', OWNED, store).map(({ id, rec }) => [id, rec.at.x, rec.at.liftFrac])).toEqual([
       ['mage', 1.5, 0.05],
       ['wizard', -0.4, 0.09],
@@ -132,7 +133,8 @@ describe('where a champion left on a satellite stands at the next start', () => 
   it('with the satellite gone, both come home onto their nameplates and no later satellite raises a copy', () => {
     const store = quitWithTwoAway();
     const snap = homeSave();
-    expect(settleAwayAtStart(snap, OWNED, [], store).size).toBe(0);
+    const { staying, returning } = settleAwayAtStart(snap, OWNED, [], store);
+    expect([staying.size, returning]).toEqual([0, ['mage', 'wizard']]);
     // Unpinned: the deploy seats them on their nameplates, not at the crossing edge.
     expect(savedSlot(snap, 'mage').userPlaced).toBe(false);
     expect(savedSlot(snap, 'archer')).toEqual({ userPlaced: true, x: -1 });

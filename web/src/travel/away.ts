@@ -176,17 +176,18 @@ export function takeInAwayProgress(
 /**
  * Home window at start-up: which owned champions stay on the satellite they
  * were left on (it is here again: `satellites` lists the present ones), and
- * which come home. Those that come home stand on their nameplates, not at the
- * slot they left from (the edge they crossed at), and their records stop
- * naming the satellite so a monitor plugged in later does not raise a copy.
+ * which come home, as a recall would bring them: onto their nameplates, not
+ * at the slot they left from (the edge they crossed at). Their records stop
+ * naming the satellite, so a monitor plugged in later does not raise a copy.
  */
 export function settleAwayAtStart(
   snapshot: SaveBlob,
   owned: readonly string[],
   satellites: readonly string[],
   store?: KeyValueStore | null,
-): Set<string> {
+): { staying: Set<string>; returning: string[] } {
   const staying = new Set<string>();
+  const returning: string[] = [];
   for (const id of owned) {
     const at = readAway(id, store)?.at;
     if (!at) continue;
@@ -197,8 +198,9 @@ export function settleAwayAtStart(
     const placed = snapshot.placed;
     if (typeof placed === 'object' && placed !== null) delete (placed as Record<string, unknown>)[id];
     clearAwaySpot(id, store);
+    returning.push(id);
   }
-  return staying;
+  return { staying, returning };
 }
 
 /** Satellite at start-up: the owned champions left standing on this window, with their records. */
