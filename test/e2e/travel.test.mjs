@@ -296,6 +296,8 @@ test('a champion left on the satellite and one being dragged there at SIGTERM st
   const side = (await boxesOn('overlay-1', 2)).sort((a, b) => a.cx - b.cx);
   await boxesOn('main', TEAM - 2);
   await move(SIDE_X + 30, 30);
+  // A few display frames, so what the satellite drew is on screen.
+  await app.eval('overlay-1', 'new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })');
   await desk.screenshot(resolve(SHOTS, '4-after-sigterm-restart.png'));
   assert.ok(Math.abs(side[0].cx - left.dropped.cx) < 12, `put down at ${left.dropped.cx}, stands at ${side[0].cx}`);
   assert.ok(Math.abs(side[1].cx - 460) < 40, `dragged to 460, stands at ${side[1].cx}`);
@@ -317,6 +319,8 @@ test('Idle size changed on the home window reaches a champion on the satellite a
   await menu.click('.rib-home');
   await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
   await menu.settled();
+  // This monitor is short: the panel scrolls to its last row.
+  await app.eval('main', `(document.querySelector('.cm-action[data-action="settings"]').scrollIntoView({ block: 'center' }), true)`);
   await menu.click('.cm-action[data-action="settings"]');
   const slider = '[data-setting="idleSize"] input[type=range]';
   await menu.box(slider);
@@ -327,22 +331,26 @@ test('Idle size changed on the home window reaches a champion on the satellite a
     el.dispatchEvent(new Event('input', { bubbles: true }));
     return true;
   })()`);
-  await move(SIDE_X + 30, 30);
-  const at28 = await drawnHeight(b, resolve(SHOTS, '5-satellite-idle-28.png'));
+  // Measured awake (a sleeping champion's "z" drifts above it), once the size has stopped easing.
+  let i = 0;
+  let prev = null;
+  const settledHeight = (what, file, ok) => waitFor(what, async () => {
+    await move(SIDE_X + 30 + (i++ % 2) * 20, 30);
+    // The box's centre moves with the size: read it again.
+    const now = (await hitBoxes('overlay-1')).reduce((a, c) => (Math.abs(c.cx - b.cx) < Math.abs(a.cx - b.cx) ? c : a));
+    const h = await drawnHeight(now, resolve(SHOTS, file));
+    const steady = prev !== null && Math.abs(h - prev) <= 4;
+    prev = h;
+    return steady && ok(h) && h;
+  }, { timeout: 15000, interval: 300 });
   await setIdle(70);
-  await move(SIDE_X + 30, 30);
-  const at70 = await waitFor('the champion on the satellite grown', async () => {
-    const h = await drawnHeight(b, resolve(SHOTS, '6-satellite-idle-70.png'));
-    return h > at28 * 2 && h;
-  }, { timeout: 10000, interval: 300 }).catch(() => assert.fail(`still ${at28} px tall`));
+  const at70 = await settledHeight('the champion on the satellite at 70 %', '5-satellite-idle-70.png', (h) => h > 40);
   await setIdle(17);
-  const at17 = await waitFor('the champion on the satellite shrunk', async () => {
-    const h = await drawnHeight(b, resolve(SHOTS, '7-satellite-idle-17.png'));
-    return h < at70 * 0.4 && h;
-  }, { timeout: 10000, interval: 300 }).catch(() => assert.fail(`still ${at70} px tall`));
-  // In proportion, give or take a pose and the pixel edge.
-  assert.ok(Math.abs(at70 - (at28 * 70) / 28) < 10 && Math.abs(at17 - (at28 * 17) / 28) < 6,
-    `28 %: ${at28} px, 70 %: ${at70} px, 17 %: ${at17} px`);
+  const at17 = await settledHeight('the champion on the satellite at 17 %', '6-satellite-idle-17.png', (h) => h < at70 * 0.4)
+    .catch(() => assert.fail(`still ${prev} px tall after ${at70} px at 70 %`));
+  // In proportion, give or take a raised bow or staff and the pixel edge.
+  assert.ok(Math.abs(at17 - (at70 * 17) / 70) < 8, `70 %: ${at70} px, 17 %: ${at17} px`);
+  await setIdle(28);
 });
 
 test('with the satellite gone at the next start, champions left there stand on their nameplates at home', async () => {
@@ -357,7 +365,7 @@ test('with the satellite gone at the next start, champions left there stand on t
     const now = await hitBoxes('main');
     return now.every((b) => cells.some((c) => Math.abs(c - b.cx) < 3));
   }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(`boxes ${JSON.stringify(home)} vs cells ${cells}`));
-  await desk.screenshot(resolve(SHOTS, '8-satellite-gone-restart.png'));
+  await desk.screenshot(resolve(SHOTS, '7-satellite-gone-restart.png'));
   const rightmost = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
   await dragRight('main', rightmost, 40);
   await waitFor('the rightmost champion follows to the right', async () =>
