@@ -244,6 +244,9 @@ test('unplugging the satellite while it holds a champion brings the champion hom
   assert.equal(app.exit, null, 'the program goes on');
 });
 
+/** A few display frames of `label`, so what it drew is on screen. */
+const drawn = (label) => app.eval(label, 'new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })');
+
 /** Drags the champion whose hit box is `b` (in `label`'s page) by dx px to the right, step by step, holding the button. */
 async function dragRight(label, b, dx) {
   const ox = label === 'main' ? 0 : SIDE_X;
@@ -296,8 +299,7 @@ test('a champion left on the satellite and one being dragged there at SIGTERM st
   const side = (await boxesOn('overlay-1', 2)).sort((a, b) => a.cx - b.cx);
   await boxesOn('main', TEAM - 2);
   await move(SIDE_X + 30, 30);
-  // A few display frames, so what the satellite drew is on screen.
-  await app.eval('overlay-1', 'new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })');
+  await drawn('overlay-1');
   await desk.screenshot(resolve(SHOTS, '4-after-sigterm-restart.png'));
   assert.ok(Math.abs(side[0].cx - left.dropped.cx) < 12, `put down at ${left.dropped.cx}, stands at ${side[0].cx}`);
   assert.ok(Math.abs(side[1].cx - 460) < 40, `dragged to 460, stands at ${side[1].cx}`);
@@ -359,12 +361,17 @@ test('with the satellite gone at the next start, champions left there stand on t
   app = await Harness.start(desk);
   await app.send('mute', 'cursor');
   await app.pageReady('main');
-  const home = await boxesOn('main', TEAM);
-  const cells = await nameplateCentres();
-  await waitFor('every champion on its nameplate', async () => {
+  await boxesOn('main', TEAM);
+  // Each on a nameplate of its own: none piled, none at the edge it left from.
+  let seen = null;
+  await waitFor('every champion on its own nameplate', async () => {
+    const cells = await nameplateCentres();
     const now = await hitBoxes('main');
-    return now.every((b) => cells.some((c) => Math.abs(c - b.cx) < 3));
-  }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(`boxes ${JSON.stringify(home)} vs cells ${cells}`));
+    seen = { cells, boxes: now.map((b) => b.cx) };
+    const taken = new Set(now.map((b) => cells.findIndex((c) => Math.abs(c - b.cx) < 4)));
+    return cells.length === TEAM && !taken.has(-1) && taken.size === TEAM;
+  }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(JSON.stringify(seen)));
+  await drawn('main');
   await desk.screenshot(resolve(SHOTS, '7-satellite-gone-restart.png'));
   const rightmost = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
   await dragRight('main', rightmost, 40);
