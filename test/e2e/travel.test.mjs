@@ -379,3 +379,36 @@ test('with the satellite gone at the next start, champions left there stand on t
     (await hitBoxes('main')).some((n) => Math.abs(n.cx - (rightmost.cx + 40)) < 12), { timeout: 10000, interval: 100 });
   await desk.x('xdotool', ['mouseup', '1']);
 });
+
+test('a developer reset on the home window empties the satellite too, and nothing it held comes back', async () => {
+  await desk.layout([MAIN, SIDE]);
+  await app.pageReady('overlay-1');
+  const { id, from } = await dragAcross();
+  await release(from);
+  await boxesOn('overlay-1', 1);
+  await app.eval('main', `(localStorage.setItem('brindlow.admin', '1'), true)`);
+  await app.stop();
+  app = await start();
+  await boxesOn('overlay-1', 1);
+  await boxesOn('main', TEAM - 1);
+  await app.eval('overlay-1', '(window.e2eBefore = true)');
+  const menu = menuDriver(desk, () => app, SHOTS);
+  await menu.click('.ab-reset');
+  await waitFor('armed', () => app.eval('main', `document.querySelector('.ab-reset').textContent === 'Sure?'`));
+  await menu.click('.ab-reset');
+  await waitFor('the satellite loaded again', async () => {
+    try {
+      return (await app.eval('overlay-1', "typeof window.e2eBefore === 'undefined' && document.readyState === 'complete'")) === true;
+    } catch {
+      return false;
+    }
+  }, { timeout: 20000, interval: 200 });
+  await app.pageReady('main');
+  await boxesOn('overlay-1', 0);
+  await boxesOn('main', 0);
+  for (const c of ['archer', 'mage', 'wizard', 'rogue']) {
+    assert.equal(await stored('main', `avatarPlayer.v2.away.${c}`), null, `${c}'s record is gone (${id} was away)`);
+  }
+  await drawn('main');
+  await desk.screenshot(resolve(SHOTS, '8-after-reset.png'));
+});
