@@ -318,6 +318,9 @@ test('a champion left on the satellite and one being dragged there at SIGTERM st
 test('Idle size changed on the home window reaches a champion on the satellite at once', async () => {
   const [b] = (await boxesOn('overlay-1', 2)).sort((x, y) => x.cx - y.cx);
   const menu = menuDriver(desk, () => app, SHOTS);
+  // From a home window letting the mouse through, so the click waits for it to take the mouse.
+  await move(400, 40);
+  await untilCaptures('main', false);
   await menu.click('.rib-home');
   await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
   await menu.settled();
