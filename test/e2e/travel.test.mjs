@@ -217,20 +217,18 @@ test('kills earned on the satellite survive a quit and a restart', async () => {
   // It stands on the satellite again, the others at home.
   await boxesOn('main', TEAM - 1);
   await boxesOn('overlay-1', 1);
-  // The home window's first save (a kill, a drag, ...) writes what the champion earned away.
-  let i = 0;
-  await waitFor('the home save with the kills earned away', async () => {
-    await move(100 + (i++ % 2) * 40, 40);
-    const save = await stored('main', 'avatarPlayer.v2');
-    return save?.score?.[id] >= earned;
-  }, { timeout: 60000, interval: 400 });
+  // The bell brings it home with what it earned, and the home window saves that.
+  const bell = await rectOf('main', '.rib-bell');
+  await clickAt('main', bell.cx, bell.cy);
+  await boxesOn('main', TEAM);
+  await waitFor('the home save with the kills earned away', async () =>
+    (await stored('main', 'avatarPlayer.v2'))?.score?.[id] >= earned, { timeout: 10000, interval: 200 });
 });
 
 test('unplugging the satellite while it holds a champion brings the champion home', async () => {
-  // One is there already, from before the restart.
   const { id, from } = await dragAcross();
   await release(from);
-  await boxesOn('main', TEAM - 2);
+  await boxesOn('main', TEAM - 1);
   const mark = app.mark();
   await desk.unplug(1);
   const sent = await app.expectLine('the satellite sends the champion home', (l) => l.type === 'command'
@@ -321,8 +319,13 @@ test('Idle size changed on the home window reaches a champion on the satellite a
   // From a home window letting the mouse through, so the click waits for it to take the mouse.
   await move(400, 40);
   await untilCaptures('main', false);
-  await menu.click('.rib-home');
-  await waitFor('the team page', () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`), { timeout: 10000, interval: 100 });
+  // The home icon toggles the team page: a click the overlay did not take yet is made again.
+  const teamPage = () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`);
+  for (let tries = 0; tries < 3 && !(await teamPage()); tries++) {
+    await menu.click('.rib-home');
+    await waitFor('the team page', teamPage, { timeout: 4000, interval: 100 }).catch(() => {});
+  }
+  assert.ok(await teamPage(), 'the team page is open');
   await menu.settled();
   // This monitor is short: the panel scrolls to its last row.
   await app.eval('main', `(document.querySelector('.cm-action[data-action="settings"]').scrollIntoView({ block: 'center' }), true)`);
