@@ -164,6 +164,7 @@ Json encode_role(const WindowRole& role) {
   out["label"] = role.label;
   out["isHome"] = role.is_home;
   out["neighbors"] = std::move(neighbors);
+  out["satellites"] = role.satellites;
   return out;
 }
 

@@ -144,6 +144,9 @@ WindowRole get_window_config(const AppState& state, std::string_view caller) {
   const std::vector<OverlayInfo> overlays = state.overlays.get();
   WindowRole role;
   role.label = std::string(caller);
+  for (const OverlayInfo& o : overlays) {
+    if (!o.is_home) role.satellites.push_back(o.label);
+  }
   auto it =
       std::find_if(overlays.begin(), overlays.end(), [&](const OverlayInfo& o) { return o.label == caller; });
   if (it == overlays.end()) return role;  // unknown caller: a lone home window

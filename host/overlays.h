@@ -22,6 +22,9 @@ struct WindowRole {
   std::string label;
   bool is_home = true;
   Neighbors neighbors;
+  // Every satellite present now: the home page learns which champions left on
+  // one can stand there again at start.
+  std::vector<std::string> satellites;
   bool operator==(const WindowRole&) const = default;
 };
 

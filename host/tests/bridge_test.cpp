@@ -138,19 +138,19 @@ TEST_F(Bridge, RectangleFormsAreEquivalent) {
 TEST_F(Bridge, WindowRoleAnswers) {
   EXPECT_EQ(
       call("main", "get_window_config").body,
-      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"softwareGL":false})");
+      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"satellites":["overlay-1"],"softwareGL":false})");
   EXPECT_EQ(
       call("overlay-1", "get_window_config").body,
-      R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"softwareGL":false})");
+      R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"satellites":["overlay-1"],"softwareGL":false})");
   // No record of the caller: a lone home window.
   EXPECT_EQ(
       call("overlay-7", "get_window_config", R"({"ignored":1})").body,
-      R"({"label":"overlay-7","isHome":true,"neighbors":{"left":null,"right":null},"softwareGL":false})");
+      R"({"label":"overlay-7","isHome":true,"neighbors":{"left":null,"right":null},"satellites":["overlay-1"],"softwareGL":false})");
   // Pages can't read the GL renderer's name themselves.
   fake.set_software_gl(true);
   EXPECT_EQ(
       call("main", "get_window_config").body,
-      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"softwareGL":true})");
+      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"satellites":["overlay-1"],"softwareGL":true})");
 }
 
 TEST_F(Bridge, AnswersOfTheRemainingCommands) {

@@ -93,6 +93,8 @@ TEST_F(Rebuild, StaleSatellitesAreRecalledThenClosed) {
       {"*", "reconfigure", "null"},
   };
   EXPECT_EQ(fake.emitted(), want);
+  // The home page starting now must not count on a retired satellite.
+  EXPECT_EQ(call("main", "get_window_config").body.find("overlay-"), std::string::npos);
   // Their pages get a moment to send their champions home.
   EXPECT_TRUE(fake.destroyed().empty());
   const uint32_t settling = kSettleGap.count();
@@ -113,7 +115,7 @@ TEST_F(Rebuild, ExistingSatelliteIsReusedAndMoved) {
   EXPECT_EQ(fake.window("overlay-1")->x, -1280);
   EXPECT_EQ(
       call("main", "get_window_config").body,
-      R"({"label":"main","isHome":true,"neighbors":{"left":"overlay-1","right":null},"softwareGL":false})");
+      R"({"label":"main","isHome":true,"neighbors":{"left":"overlay-1","right":null},"satellites":["overlay-1"],"softwareGL":false})");
 }
 
 TEST_F(Rebuild, WithoutMainNothingHappens) {

@@ -59,8 +59,8 @@ test('one transparent overlay per monitor, covering it exactly', async () => {
 
 test('each page learns its own role and neighbours', async () => {
   const cases = [
-    ['main', { label: 'main', isHome: true, neighbors: { left: null, right: 'overlay-1' } }],
-    ['overlay-1', { label: 'overlay-1', isHome: false, neighbors: { left: 'main', right: null } }],
+    ['main', { label: 'main', isHome: true, neighbors: { left: null, right: 'overlay-1' }, satellites: ['overlay-1'] }],
+    ['overlay-1', { label: 'overlay-1', isHome: false, neighbors: { left: 'main', right: null }, satellites: ['overlay-1'] }],
   ];
   // Without a GPU render node Mesa draws on the CPU, and the page is told so.
   const renderNode = (() => {

@@ -22,6 +22,8 @@ export interface WindowRole {
   softwareGL?: boolean;
   /** The page starts while its overlay stands aside for a full-screen window: its game waits. */
   paused?: boolean;
+  /** Labels of the satellites present when the page asked; absent when the host could not say. */
+  satellites?: string[];
 }
 
 /** A champion's record while it crosses a monitor seam; opaque to the host. */
@@ -144,6 +146,9 @@ export function readRole(answer: unknown): WindowRole {
     neighbors: { left: sideOf(n.left), right: sideOf(n.right) },
     ...(a.softwareGL === true ? { softwareGL: true } : {}),
     ...(a.paused === true ? { paused: true } : {}),
+    ...(Array.isArray(a.satellites)
+      ? { satellites: a.satellites.filter((l): l is string => typeof l === 'string') }
+      : {}),
   };
 }
 

@@ -24,18 +24,38 @@ import { createInteractivity, sendToHost } from './interactivity';
 import { createKeyboardWants } from './keyboard';
 import { createFrameLoop } from './loop';
 import { paceFor } from './pacing';
-import { createSettings, type SceneSettings } from './settings';
+import {
+  adoptStoredSettings,
+  createSettings,
+  decodeRelayedSetting,
+  encodeRelayedSetting,
+  restoreSettings,
+  SETTING_RELAY_KEY,
+  type SceneSettings,
+} from './settings';
 import { burst, chestPos, handleBusEvent } from './sim';
 import { createSimScene, type SimScene } from './simScene';
 import { type Band, NO_BAND, Stage, webGLMaker } from './stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
 import { CHAMPION_IDS } from './champions/roster';
-import { startTravel, takeInAwayProgress, type Travel, writeAway } from './travel';
+import {
+  clearAwaySpot,
+  leaveAway,
+  leftOn,
+  mergeProgress,
+  restoredX,
+  settleAwayAtStart,
+  startTravel,
+  takeInAwayProgress,
+  type Travel,
+  writeAway,
+} from './travel';
 import { onCursorFeed } from './units/cursor';
 import { isTyping } from './units/input';
-import { ownedAtStartup, readSave, readSettings } from './units/save';
+import { ownedAtStartup, readSave, readSettings, SAVE_KEY, type SaveBlob, savedMana, savedScore } from './units/save';
 import { mountMenu } from './ui/main';
 import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
+import { createWindowReset, isResetSignal } from './windowReset';
 import { View } from './world';
 
 /** Room around the champions when only they are drawn, in px; the band's edges snap to this. */
@@ -80,6 +100,44 @@ function isolated(what: string, fn: () => void): void {
   }
 }
 
+/** A storage event of the page's local storage (not its session storage). */
+function isLocal(e: StorageEvent): boolean {
+  try {
+    return e.storageArea === null || e.storageArea === window.localStorage;
+  } catch {
+    return false;
+  }
+}
+
+function relaySetting(detail: unknown): void {
+  try {
+    localStorage.setItem(SETTING_RELAY_KEY, encodeRelayedSetting(detail));
+  } catch {
+    // The change still shows here; the home window keeps its own value.
+  }
+}
+
+/** A satellite at start: the champions left standing on it come back where they stood. */
+async function restoreLeftHere(units: UnitsScene, role: WindowRole, view: View, snapshot: SaveBlob): Promise<void> {
+  const left = leftOn(role.label, ownedAtStartup(snapshot, CHAMPION_IDS));
+  if (left.length === 0) return;
+  for (const { id, rec } of left) {
+    const base = { score: savedScore(snapshot, id), mana: savedMana(snapshot, id) };
+    const { score, mana } = mergeProgress(base, rec);
+    try {
+      await units.mountUnit(id, {
+        x: restoredX(rec.at.x, view.B.halfW, role.neighbors),
+        liftFrac: rec.at.liftFrac,
+        score,
+        mana,
+      });
+    } catch (err) {
+      console.warn('restore failed', id, err);
+    }
+  }
+  units.reportStats();
+}
+
 export async function init(opts: GameOptions = {}): Promise<Game> {
   // From the first moment: a right click must not show the native menu, and
   // what the menu asks on the bus while the role is on its way is kept.
@@ -96,8 +154,11 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   const [W, H] = windowSize();
   const view = new View(W, H);
   const snapshot = readSave();
+  const ownedNow = ownedAtStartup(snapshot, CHAMPION_IDS);
   // Kills earned on satellites count from the first deploy on.
-  if (role.isHome) takeInAwayProgress(snapshot, ownedAtStartup(snapshot, CHAMPION_IDS));
+  if (role.isHome) takeInAwayProgress(snapshot, ownedNow);
+  // Champions left on a satellite that is here again stay there; the rest come home.
+  const away = role.isHome ? settleAwayAtStart(snapshot, ownedNow, role.satellites ?? []) : undefined;
   const settings = readSettings(snapshot);
   const idle = createIdleState();
   const dev = createDevSwitches(readAdmin());
@@ -147,8 +208,12 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     snapshot,
     endCrossDrag: () => void invoke('end_cross_drag').catch(() => {}),
     cross: (u, dir) => (travel ? travel.cross(u, dir) : Promise.resolve(false)),
-    saveAway: (list) => writeAway(list),
+    saveAway: (list) => writeAway(list, undefined, role.label),
+    leftAway: (u) => leaveAway(u, role.label),
+    awayAtStart: away?.staying,
   });
+  // A champion standing here is no satellite's to restore.
+  if (role.isHome) units.events.on('mounted', (u) => clearAwaySpot(u.id));
   // Journeys between monitors: the crossing, arrivals, the recall, the note.
   const journeys = startTravel({ doc: document, win: window, role, view, units, regions, bus });
   travel = journeys.travel;
@@ -187,6 +252,13 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   units.events.on('burst', ({ unit, color }) => burst(simScene.sim, chestPos(unit), color));
 
   const resetWriters: (() => void)[] = [units.stopSaving, () => run.stop()];
+  // A reset made in another window: stop, drop the champions, reload.
+  const resetHere = createWindowReset({
+    stopWriters: () => {
+      for (const stop of resetWriters) isolated('reset: stopping a writer', stop);
+    },
+    dropChampions: () => units.dropAll(),
+  });
   if (role.isHome && dev.isAdmin) {
     createDevRibbon({
       doc: document,
@@ -206,7 +278,9 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     mirror: simScene.mirror,
     units,
     hudOrder: () => {
-      hud.maybeReorderRibbon();
+      // The nameplates moved under the champions that follow them: seat those again,
+      // or two that swapped places stand piled on one nameplate.
+      if (hud.maybeReorderRibbon()) units.placeUnplacedOnRibbon();
       hud.updateRibbonHighlight();
     },
     render: () => {
@@ -259,7 +333,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   }
 
   const onBusEvent = (type: BusEventName, detail: unknown): void => {
-    if (type === 'setting') settingsPart.onSetting(detail);
+    // The home window saves settings; a satellite hands its menu's changes over.
+    if (type === 'setting' && settingsPart.onSetting(detail) && !role.isHome) relaySetting(detail);
     units.onBusEvent(type, detail);
     handleBusEvent(simScene.sim, type, detail);
   };
@@ -289,11 +364,41 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
         return () => pointerWatchers.delete(fn);
       },
       onDevReset: game.onDevReset,
+      reload: resetHere,
     });
   }
   settingsPart.start();
 
-  void units.deploy();
+  void units.deploy().then(async () => {
+    if (!away?.returning.length) return;
+    // Their satellite is gone: they come home as the bell brings them, every
+    // champion onto its nameplate (once the faces have sized the nameplates).
+    await document.fonts?.ready;
+    units.recallToNameplates();
+  });
+  if (!role.isHome) void restoreLeftHere(units, role, view, snapshot);
+
+  // Other windows' writes: a reset, the home's saved settings, a satellite's setting.
+  window.addEventListener('storage', (e) => {
+    if (!isLocal(e)) return;
+    if (isResetSignal(e.key, e.newValue)) {
+      resetHere();
+    } else if (e.key === SAVE_KEY && !role.isHome) {
+      const stored = readSettings(readSave({ getItem: () => e.newValue, setItem: () => {} }));
+      const changed = adoptStoredSettings(settings, stored, {
+        repinHud: () => hud.applyRibbonStyle(),
+        placeUnplacedOnRibbon: units.placeUnplacedOnRibbon,
+        refreshHotkeyTip: () => hud.updateHotkeyTip(),
+      });
+      for (const r of changed) bus.emit('restore-setting', r);
+      if (changed.length) stage.requestRender();
+    } else if (e.key === SETTING_RELAY_KEY && role.isHome) {
+      const d = decodeRelayedSetting(e.newValue);
+      if (d && settingsPart.onSetting(d)) {
+        for (const r of restoreSettings(settings)) if (r.key === d.key) bus.emit('restore-setting', r);
+      }
+    }
+  });
 
   const pause = createPause();
   pause.paused = role.paused === true;

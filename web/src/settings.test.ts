@@ -1,5 +1,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { type SceneSettings, applySetting, createSettings, defaultSettings, scheduleRestoreSettings } from './settings';
+import {
+  type SceneSettings,
+  adoptStoredSettings,
+  applySetting,
+  createSettings,
+  decodeRelayedSetting,
+  defaultSettings,
+  encodeRelayedSetting,
+  scheduleRestoreSettings,
+} from './settings';
 
 function effects() {
   const calls: string[] = [];
@@ -173,5 +182,39 @@ describe('a hotkey the host refuses', () => {
     await new Promise((r) => setTimeout(r, 0));
     expect(t.settings.hideHotkey).toBe('Control+Alt+J');
     expect(t.refusals()).toHaveLength(1);
+  });
+});
+
+describe('settings another window changed', () => {
+  it.each<[string, Partial<SceneSettings>, string[], string[]]>([
+    ['idle size: the heights follow, no re-pin', { idleH: 0.17 }, ['idleSize'], []],
+    ['ribbon side: re-pinned', { ribbonSide: 'left' }, ['ribbonSide'], ['repin', 'place']],
+    ['hotkey: the tip follows', { hideHotkey: 'CommandOrControl+K' }, ['hideHotkey'], ['tip']],
+    ['nothing new', {}, [], []],
+  ])('a satellite adopts the stored %s', (_, change, keys, want) => {
+    const s = defaultSettings();
+    const { calls, fx } = effects();
+    // Nothing is saved here: only the home window writes the save.
+    const changed = adoptStoredSettings(s, { ...defaultSettings(), ...change }, fx);
+    expect(s).toEqual({ ...defaultSettings(), ...change });
+    expect(changed.map((c) => c.key)).toEqual(keys);
+    expect(calls).toEqual(want);
+  });
+
+  it('a satellite hands its change to the home window, which applies and saves it', () => {
+    const a = encodeRelayedSetting({ key: 'idleSize', value: 17 });
+    // The same value twice still makes a change of the stored text, so it travels.
+    expect(encodeRelayedSetting({ key: 'idleSize', value: 17 })).not.toBe(a);
+    const detail = decodeRelayedSetting(a);
+    expect(detail).toEqual({ key: 'idleSize', value: 17 });
+    const s = defaultSettings();
+    const { calls, fx } = effects();
+    applySetting(s, detail?.key, detail?.value, fx);
+    expect(s.idleH).toBeCloseTo(0.17, 9);
+    expect(calls).toEqual(['save']);
+  });
+
+  it.each([null, '', '{oops', '7', '{"value":3}'])('ignores the relayed text %s', (text) => {
+    expect(decodeRelayedSetting(text)).toBeNull();
   });
 });

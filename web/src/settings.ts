@@ -242,3 +242,56 @@ export function createSettings(d: SettingsDeps): SettingsPart {
     },
   };
 }
+
+/**
+ * A satellite takes the settings the home window stored: each one that differs
+ * from `s` is adopted with its effects (nothing is saved: only the home window
+ * writes the save). Returns what changed, for the menu's mirror.
+ */
+export function adoptStoredSettings(
+  s: SceneSettings,
+  stored: SceneSettings,
+  fx: Pick<SettingEffects, 'repinHud' | 'placeUnplacedOnRibbon' | 'refreshHotkeyTip'>,
+): RestoreSetting[] {
+  const changed = new Set<keyof SceneSettings>();
+  for (const k of Object.keys(stored) as (keyof SceneSettings)[]) if (stored[k] !== s[k]) changed.add(k);
+  if (changed.size === 0) return [];
+  Object.assign(s, stored);
+  if (changed.has('ribScale') || changed.has('ribbonSide')) {
+    fx.repinHud();
+    fx.placeUnplacedOnRibbon();
+  }
+  if (changed.has('hideHotkey')) fx.refreshHotkeyTip();
+  const field: Record<SettingKey, keyof SceneSettings> = {
+    idleSize: 'idleH',
+    hoverSize: 'hoverH',
+    ribbonSize: 'ribScale',
+    ribbonSide: 'ribbonSide',
+    hideHotkey: 'hideHotkey',
+  };
+  return restoreSettings(s).filter((d) => changed.has(field[d.key]));
+}
+
+/** Where a satellite hands a setting changed in its menu to the home window, which saves it. */
+export const SETTING_RELAY_KEY = 'avatarPlayer.v2.setting';
+
+let relayed = 0;
+
+/** The relay's text: a fresh one each time, so the same value set twice still travels. */
+export function encodeRelayedSetting(detail: unknown, now: number = Date.now()): string {
+  const { key, value } = (detail ?? {}) as { key?: unknown; value?: unknown };
+  return JSON.stringify({ key, value, n: `${now}.${++relayed}` });
+}
+
+/** A relayed setting as a `setting` detail, or null when the text is not one. */
+export function decodeRelayedSetting(text: string | null): { key: string; value: unknown } | null {
+  if (typeof text !== 'string') return null;
+  try {
+    const v: unknown = JSON.parse(text);
+    if (typeof v !== 'object' || v === null) return null;
+    const { key, value } = v as Record<string, unknown>;
+    return typeof key === 'string' ? { key, value } : null;
+  } catch {
+    return null;
+  }
+}

@@ -49,6 +49,8 @@ export interface UnitsEvents extends Record<string, unknown> {
   burst: { unit: Unit; color: number };
   /** A drag that moved put the unit down. */
   landed: Unit;
+  /** A unit now stands in this window. */
+  mounted: Unit;
 }
 
 export interface UnitsDeps {
@@ -71,9 +73,16 @@ export interface UnitsDeps {
   cross?(u: Unit, dir: CrossDir): Promise<boolean>;
   /** The end of a drag that arrived through a seam. */
   endCrossDrag?(): void;
-  /** A satellite's save: its champions' progress, where the home window picks it up. */
+  /** A satellite's save: its champions' progress and spots, where the home window picks them up. */
   saveAway?(units: readonly Unit[]): void;
+  /** A satellite's unit left: its progress stays on record, its spot here does not. */
+  leftAway?(u: Unit): void;
+  /** Owned champions the home window leaves to the satellites they stand on. */
+  awayAtStart?: ReadonlySet<string>;
 }
+
+/** How often a satellite records where a dragged champion is: a quit mid-drag finds it near there. */
+export const DRAG_RECORD_MS = 250;
 
 export type UnitsScene = ReturnType<typeof createUnitsScene>;
 
@@ -96,12 +105,17 @@ export function createUnitsScene(d: UnitsDeps) {
   let rosterKnown = !isHome;
   let rosterAsked = false;
   let crossDragHost = false;
+  // A confirmed developer reset: nothing here writes again.
+  let stopped = false;
+  let lastDragRecord = -Infinity;
+  let dragRecordTimer: ReturnType<typeof setTimeout> | null = null;
 
   const findUnit = (id: string): Unit | undefined => units.find((u) => u.id === id);
 
   // ---- save and reports ----
 
   function save(): void {
+    if (stopped) return;
     writer.save(units, owned, settings);
     if (!isHome) d.saveAway?.(units);
   }
@@ -158,7 +172,8 @@ export function createUnitsScene(d: UnitsDeps) {
 
   function placeUnplacedOnRibbon(): void {
     hud.updateHudClear();
-    for (const u of units) if (!u.userPlaced) placeOnRibbon(u);
+    // A champion under the pointer stays there until it is put down.
+    for (const u of units) if (!u.userPlaced && !dragging.has(u)) placeOnRibbon(u);
   }
 
   function recallToNameplates(): void {
@@ -240,6 +255,9 @@ export function createUnitsScene(d: UnitsDeps) {
     dom.updateBar(u);
     if (u.hitEl.style.display !== 'none') updateRegion(u);
     stage.requestRender();
+    // A satellite records the newcomer's spot at once: a quit before its first kill keeps it here.
+    if (!isHome) save();
+    events.emit('mounted', u);
     return u;
   }
 
@@ -266,6 +284,7 @@ export function createUnitsScene(d: UnitsDeps) {
     if (i >= 0) {
       writer.remember(u);
       units.splice(i, 1);
+      if (!isHome && !stopped) d.leftAway?.(u);
     }
     events.emit('removed', u);
     u.hitEl.remove();
@@ -319,6 +338,21 @@ export function createUnitsScene(d: UnitsDeps) {
     attachDrag(u, grabX, grabY, false);
   }
 
+  function recordDuringDrag(): void {
+    const wait = lastDragRecord + DRAG_RECORD_MS - performance.now();
+    if (wait <= 0) {
+      lastDragRecord = performance.now();
+      save();
+    } else if (dragRecordTimer === null) {
+      // The last move of a burst is recorded too, a moment later.
+      dragRecordTimer = setTimeout(() => {
+        dragRecordTimer = null;
+        lastDragRecord = performance.now();
+        save();
+      }, wait);
+    }
+  }
+
   /** Runs one drag of `u` from grab to release. */
   function attachDrag(u: Unit, grabX: number, grabY: number, synthetic: boolean): void {
     dragging.add(u);
@@ -329,6 +363,7 @@ export function createUnitsScene(d: UnitsDeps) {
         u.champ.object?.position.set(x, y, 0);
         dom.placeHit(u);
         stage.requestRender();
+        if (!isHome) recordDuringDrag();
       },
       cross: (dir) => (d.cross ? d.cross(u, dir) : noNeighbour()),
       finish(moved) {
@@ -402,8 +437,9 @@ export function createUnitsScene(d: UnitsDeps) {
   /** Home window: mounts the owned champions; the roster is known once it ends, however it ends. */
   async function deploy(): Promise<boolean> {
     if (!isHome) return false;
+    const away = d.awayAtStart;
     const ok = await deployOwned({
-      owned,
+      owned: away ? owned.filter((id) => !away.has(id)) : owned,
       mountUnit: (id) => mountUnit(id),
       reportStats,
       placeUnplacedOnRibbon,
@@ -430,8 +466,15 @@ export function createUnitsScene(d: UnitsDeps) {
     deploy,
     onBusEvent,
     save,
-    /** After a confirmed developer reset: nothing writes the save again. */
-    stopSaving: () => writer.stop(),
+    /** After a confirmed developer reset: nothing writes the save or the away records again. */
+    stopSaving() {
+      stopped = true;
+      writer.stop();
+    },
+    /** Every unit leaves this window (a developer reset; write nothing first). */
+    dropAll() {
+      for (const u of [...units]) removeUnit(u);
+    },
     reportStats,
     emitRosterState,
     refloor,

@@ -158,11 +158,11 @@ describe('grouped ribbon', () => {
     units.push(makeUnit('archer', -1), makeUnit('mage', 1));
     hud.renderGroupRibbon();
     const before = hud.cellEls.get('archer');
-    hud.maybeReorderRibbon();
+    expect(hud.maybeReorderRibbon()).toBe(false);
     expect(hud.cellEls.get('archer')).toBe(before);
 
     units[0]!.champ.object!.position.x = 2;
-    hud.maybeReorderRibbon();
+    expect(hud.maybeReorderRibbon()).toBe(true);
     expect(hud.ribbonOrder).toBe('mage,archer');
     const cells = [...hud.groupRibbon!.querySelectorAll<HTMLElement>('.rib-cell')];
     expect(cells.map((c) => c.dataset.id)).toEqual(['mage', 'archer']);

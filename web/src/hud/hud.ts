@@ -107,7 +107,8 @@ export interface Hud<U extends HudUnit = HudUnit> {
   start(win?: HudWindow): void;
   orderedUnits(): U[];
   renderGroupRibbon(): void;
-  maybeReorderRibbon(): void;
+  /** Renders the ribbon again when the champions' screen order changed; true when it did. */
+  maybeReorderRibbon(): boolean;
   updateRibbonHighlight(): void;
   updateBellRegion(): void;
   openMenuFor(id: string | undefined, page?: string): void;
@@ -205,9 +206,11 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     }
   }
 
-  function maybeReorderRibbon(): void {
-    if (!groupRibbon) return;
-    if (ribbonOrderKey(orderedUnits(ctx.units())) !== ribbonOrder) renderGroupRibbon();
+  function maybeReorderRibbon(): boolean {
+    if (!groupRibbon) return false;
+    if (ribbonOrderKey(orderedUnits(ctx.units())) === ribbonOrder) return false;
+    renderGroupRibbon();
+    return true;
   }
 
   function updateRibbonHighlight(): void {

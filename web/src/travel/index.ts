@@ -11,7 +11,16 @@ import type { View } from '../world';
 import { readAway } from './away';
 import { createTravel, type Travel } from './travelScene';
 
-export { takeInAwayProgress, writeAway } from './away';
+export {
+  clearAwaySpot,
+  leaveAway,
+  leftOn,
+  mergeProgress,
+  restoredX,
+  settleAwayAtStart,
+  takeInAwayProgress,
+  writeAway,
+} from './away';
 export type { Travel };
 
 export interface TravelWiring {

@@ -19,6 +19,7 @@ function makeUnit(id: ChampionId, o: MountOptions & { farCost?: number }): FakeU
   return {
     id,
     x: o.x ?? 0,
+    userPlaced: o.x !== undefined,
     score: o.score ?? 0,
     mana: o.mana ?? 100,
     farCost: o.farCost ?? 8,
@@ -229,6 +230,8 @@ describe('departure and the note', () => {
     expect(r.list).toHaveLength(1);
     r.travel.onDepart({ id: 'mage' });
     expect(r.list).toHaveLength(0);
+    // Its slot was the edge it crossed at: not one to come back to.
+    expect(r.log.removed.map((u) => u.userPlaced)).toEqual([false]);
     r.travel.onRemoved();
     expect(r.log.notes).toEqual(['arrived', 'emptied']);
   });

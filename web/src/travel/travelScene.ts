@@ -16,6 +16,7 @@ import { type ArrivingState, dragState, entrySlot, readTravelState, type Travell
 /** What travel needs of a unit. */
 export interface TravelUnit extends TravellingUnit {
   id: ChampionId;
+  userPlaced: boolean;
   region: string;
   hitEl: { getBoundingClientRect(): AnchorBox };
 }
@@ -98,7 +99,11 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
   function onDepart(p: unknown): void {
     if (!isRecord(p) || typeof p.id !== 'string') return;
     const u = units.findUnit(p.id);
-    if (u) units.removeUnit(u);
+    if (!u) return;
+    // Its slot here was the edge it crossed at: when it comes back by a restart
+    // it takes its nameplate instead.
+    u.userPlaced = false;
+    units.removeUnit(u);
   }
 
   async function spawnIncoming(s: ArrivingState, edge: unknown, entryFracY: unknown): Promise<void> {
