@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -90,6 +91,14 @@ class Guarded {
   bool poisoned_ = false;
 };
 
+// A champion handed to a neighbour whose page has not yet said it arrived.
+struct Departure {
+  std::string target;
+  std::string state_json;  // the travel state as the source sent it
+  std::chrono::steady_clock::time_point deadline;
+  bool operator==(const Departure&) const = default;
+};
+
 struct AppState {
   Guarded<std::vector<OverlayInfo>> overlays{{}};
   Guarded<std::string> home_label{kHomeLabel};
@@ -106,6 +115,11 @@ struct AppState {
   // that stand aside for the full-screen ones among them.
   Guarded<std::vector<DesktopWindow>> desktop_windows{{}};
   Guarded<std::set<std::string, std::less<>>> stepped_aside{{}};
+  // Windows whose page has asked for its role since it last (re)loaded: a
+  // page hears events only from then on, so only these may take a champion.
+  Guarded<std::set<std::string, std::less<>>> listening{{}};
+  // Champions in flight between overlays, by id.
+  Guarded<std::map<std::string, Departure, std::less<>>> departures{{}};
 };
 
 class VisibleShapes;

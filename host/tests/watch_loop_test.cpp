@@ -37,7 +37,11 @@ TEST(HitTest, EdgesAreInclusive) {
 
 class Watch : public HostTest {
  protected:
-  void SetUp() override { layout({mon(0, 0), mon(1920, 0, 1920, 1080, 1.5)}); }
+  void SetUp() override {
+    layout({mon(0, 0), mon(1920, 0, 1920, 1080, 1.5)});
+    // Both pages have started and listen.
+    host.state.listening.set({"main", "overlay-1"});
+  }
 
   // The last cursor payload each label got.
   std::map<std::string, std::string> cursor_feed() const {
