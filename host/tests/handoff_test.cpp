@@ -107,7 +107,8 @@ TEST_F(Handoff, RecallReachesEverySatelliteInListOrder) {
 }
 
 using Clock = std::chrono::steady_clock;
-const Clock::time_point kPastDeadline = Clock::now() + kArrivalDeadline + std::chrono::seconds(1);
+// Later than the deadline of any crossing made so far.
+Clock::time_point past_deadline() { return Clock::now() + kArrivalDeadline + std::chrono::seconds(1); }
 
 // Whatever the host says while it runs, as one text.
 template <class F>
@@ -148,7 +149,7 @@ TEST_F(Handoff, AnArrivalOnlyItsTargetConfirmsIsNeverSentHome) {
   EXPECT_EQ(call("overlay-2", "arrived", R"({"id":"rogue"})").body, "null");  // not who went
   EXPECT_TRUE(expire_departures(host, Clock::now()));
   EXPECT_EQ(call("overlay-2", "arrived", R"({"id":"mage"})").body, "null");
-  EXPECT_FALSE(expire_departures(host, kPastDeadline));
+  EXPECT_FALSE(expire_departures(host, past_deadline()));
   EXPECT_TRUE(fake.emitted().empty());
 }
 
@@ -173,12 +174,12 @@ TEST_F(Handoff, AnUnconfirmedArrivalGoesHomeAtItsDeadlineWithItsProgress) {
     EXPECT_TRUE(expire_departures(host, Clock::now())) << "not before its deadline";
     EXPECT_TRUE(fake.emitted().empty());
     std::string said;
-    said = stderr_of([&] { EXPECT_FALSE(expire_departures(host, kPastDeadline)); });
+    said = stderr_of([&] { EXPECT_FALSE(expire_departures(host, past_deadline())); });
     EXPECT_EQ(fake.emitted(), c.sent) << c.caller;
     EXPECT_NE(said.find("mage"), std::string::npos) << said;
     EXPECT_NE(said.find("sent home"), std::string::npos) << said;
     fake.clear_log();
-    EXPECT_FALSE(expire_departures(host, kPastDeadline + std::chrono::hours(1)));
+    EXPECT_FALSE(expire_departures(host, past_deadline() + std::chrono::hours(1)));
     EXPECT_TRUE(fake.emitted().empty()) << "sent home once";
   }
 }
@@ -190,7 +191,7 @@ TEST_F(Handoff, ACrossingAgainReplacesTheChampionsEarlierJourney) {
   // The satellite's confirmation was for the first journey: this one still waits.
   call("overlay-2", "arrived", R"({"id":"mage"})");
   fake.clear_log();
-  (void)stderr_of([&] { expire_departures(host, kPastDeadline); });
+  (void)stderr_of([&] { expire_departures(host, past_deadline()); });
   EXPECT_EQ(fake.emitted(),
             (std::vector<E>{{"main", "incoming-home", R"({"state":{"id":"mage","score":2}})"}}));
 }
@@ -203,7 +204,7 @@ TEST_F(Handoff, SendHomeByTheTargetSettlesItsArrival) {
   call("overlay-2", "send_home", R"({"payload":{"id":"mage"}})");
   EXPECT_EQ(fake.emitted("incoming-home").size(), 2u);
   fake.clear_log();
-  (void)stderr_of([&] { expire_departures(host, kPastDeadline); });
+  (void)stderr_of([&] { expire_departures(host, past_deadline()); });
   EXPECT_EQ(fake.emitted(), (std::vector<E>{{"overlay-0", "depart", R"({"id":"rogue"})"},
                                             {"main", "incoming-home", R"({"state":{"id":"rogue"}})"}}));
 }

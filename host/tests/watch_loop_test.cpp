@@ -298,6 +298,7 @@ TEST_F(Watch, ASleepingLoopWakesForWhatItJudgesBy) {
     change();
     EXPECT_TRUE(eventually(seen)) << what;
   }
+  call("overlay-1", "arrived", R"({"id":"mage"})");  // nothing left in flight
   fake.set_buttons_down(false);
   ASSERT_TRUE(eventually([&] { return fake.pointer_asleep(); })) << "a crossing ends once the buttons are up";
   loop.stop();  // returns: the stop wakes the wait

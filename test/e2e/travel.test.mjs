@@ -241,3 +241,115 @@ test('unplugging the satellite while it holds a champion brings the champion hom
   assert.ok(gone.at >= sent.at, 'closed only after the champion was sent home');
   assert.equal(app.exit, null, 'the program goes on');
 });
+
+// --- Crossings that race a page that can't take the champion yet ---
+
+/** Champions on a window; none while its page is missing or loading. */
+const countOn = async (label) => (await hitBoxes(label).catch(() => null))?.length ?? 0;
+
+/** Every champion stands in exactly one window again (an unconfirmed arrival comes home within seconds). */
+const wholeTeam = (what) => waitFor(what, async () => (await countOn('main')) + (await countOn('overlay-1')) === TEAM,
+  { timeout: 30000, interval: 300 });
+
+/** Presses on the rightmost home champion and carries it to just short of the seam, button held. */
+async function holdNearSeam() {
+  const b = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
+  await move(b.cx, b.cy);
+  await untilCaptures('main', true);
+  await desk.x('xdotool', ['mousedown', '1']);
+  for (let x = b.cx; x < MAIN.w - 40; x += 15) await move(x, b.cy);
+  return b.cy;
+}
+
+/**
+ * Pushes the held champion against the seam until the home page asks the host
+ * to take it across, then either carries it on over the satellite (taken) or
+ * lets go at home (refused). Returns the answer.
+ */
+async function pushAcrossAndRelease(y, from) {
+  let i = 0;
+  const asked = await waitFor('the home page asks to cross', async () => {
+    await move(MAIN.w - 1 - (i++ % 2) * 6, y);
+    return app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag', from)[0];
+  }, { timeout: 20000, interval: 100 });
+  if (asked.reply === true) {
+    for (let x = 12; x <= 200; x += 20) await move(SIDE_X + x, y);
+  }
+  await desk.x('xdotool', ['mouseup', '1']);
+  return asked.reply;
+}
+
+async function replugSatellite() {
+  const from = app.mark();
+  await desk.layout([MAIN, SIDE]);
+  await app.expectLine('the new satellite is built', (l) => l.type === 'event' && l.event === 'reconfigure',
+    { from, timeout: 15000 });
+  return from;
+}
+
+async function unplugSatellite() {
+  if (!(await app.windows()).some((w) => w.label === 'overlay-1')) return;
+  const from = app.mark();
+  await desk.unplug(1);
+  await app.expectLine('the satellite is gone', (l) => l.type === 'destroy' && l.label === 'overlay-1',
+    { from, timeout: 15000 });
+}
+
+test('a drag onto a monitor plugged in a moment ago: the champion stays home or arrives, never vanishes', async () => {
+  await unplugSatellite();
+  await boxesOn('main', TEAM);
+  const y = await holdNearSeam();
+  // The home page learns of its new neighbour while the satellite's page is still starting.
+  const from = await replugSatellite();
+  const taken = await pushAcrossAndRelease(y, from);
+  await wholeTeam('the whole team in one window or the other');
+  await app.pageReady('overlay-1');
+  await desk.screenshot(resolve(SHOTS, `7-replugged-${taken ? 'arrived' : 'stayed'}.png`));
+  const asked = app.seen((l) => l.type === 'command' && l.label === 'overlay-1' && l.command === 'get_window_config', from)[0];
+  const crossed = app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag', from)[0];
+  if (!taken) assert.equal(await countOn('main'), TEAM, 'refused: the champion stayed home');
+  else assert.ok(asked && asked.at <= crossed.at, 'handed over only once the satellite\'s page listened');
+});
+
+test('a drag onto a satellite whose page is reloading: the champion stays home or arrives, never vanishes', async () => {
+  await app.pageReady('overlay-1');
+  await wholeTeam('a settled team');
+  if ((await countOn('overlay-1')) > 0) {
+    const bell = await rectOf('main', '.rib-bell');
+    await clickAt('main', bell.cx, bell.cy);
+    await boxesOn('main', TEAM);
+  }
+  const y = await holdNearSeam();
+  const from = app.mark();
+  await app.eval('overlay-1', '(setTimeout(() => location.reload(), 0), true)');
+  await app.expectLine('the satellite\'s page reloads', (l) => l.type === 'page-stopped' && l.label === 'overlay-1',
+    { from });
+  const taken = await pushAcrossAndRelease(y, from);
+  await wholeTeam('the whole team in one window or the other');
+  await desk.screenshot(resolve(SHOTS, `8-reloading-${taken ? 'arrived' : 'stayed'}.png`));
+  if (!taken) assert.equal(await countOn('main'), TEAM, 'refused: the champion stayed home');
+});
+
+test('unplugging the satellite while a champion arrives on it: the champion is home afterwards', async () => {
+  await app.pageReady('overlay-1');
+  await wholeTeam('a settled team');
+  if ((await countOn('overlay-1')) > 0) {
+    const bell = await rectOf('main', '.rib-bell');
+    await clickAt('main', bell.cx, bell.cy);
+    await boxesOn('main', TEAM);
+  }
+  const y = await holdNearSeam();
+  const from = app.mark();
+  await move(MAIN.w - 1, y);
+  const adopt = await app.expectLine('adopt sent', (l) => l.type === 'event' && l.event === 'adopt', { from });
+  await desk.unplug(1);
+  await move(MAIN.w - 20, y);
+  await app.expectLine('the satellite closed', (l) => l.type === 'destroy' && l.label === 'overlay-1',
+    { from, timeout: 15000 });
+  await desk.x('xdotool', ['mouseup', '1']);
+  await boxesOn('main', TEAM, 20000);
+  await desk.screenshot(resolve(SHOTS, '9-unplugged-mid-arrival.png'));
+  const home = app.seen((l) => l.type === 'event' && l.event === 'incoming-home', from);
+  assert.ok(home.some((l) => l.payload.state.id === adopt.payload.state.id), 'sent home with its progress');
+  assert.equal(app.exit, null, 'the program goes on');
+});
