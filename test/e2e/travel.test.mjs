@@ -251,6 +251,21 @@ const countOn = async (label) => (await hitBoxes(label).catch(() => null))?.leng
 const wholeTeam = (what) => waitFor(what, async () => (await countOn('main')) + (await countOn('overlay-1')) === TEAM,
   { timeout: 30000, interval: 300 });
 
+/**
+ * Waits for the screen itself (not the page) to show something over `r`, a
+ * rectangle of `label`'s page: an overlay's picture can reach the screen a
+ * while after its page has changed.
+ */
+const onScreen = (what, label, r) => waitFor(`${what} on screen`, async () => {
+  const x = Math.round((label === 'main' ? 0 : SIDE_X) + r.x);
+  const geometry = `${Math.max(1, Math.round(r.w))}x${Math.max(1, Math.round(r.h))}+${x}+${Math.round(r.y)}`;
+  const spread = await desk.x('import', ['-window', 'root', '-crop', geometry, '-format', '%[fx:standard_deviation]', 'info:']);
+  return Number(spread) > 0.02;
+}, { timeout: 15000, interval: 250 });
+
+/** The part of a champion's hit box its figure fills, above the stat bars. */
+const figureOf = (box) => ({ x: box.x, y: box.y, w: box.w, h: box.h * 0.6 });
+
 /** Presses on the rightmost home champion and carries it to just short of the seam, button held. */
 async function holdNearSeam() {
   const b = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
@@ -279,6 +294,36 @@ async function pushAcrossAndRelease(y, from) {
   return asked.reply;
 }
 
+/**
+ * The race's outcome, one of three: refused while the satellite's page was
+ * not listening (the champion stayed home); handed over before its page
+ * stopped (the host sends it home at once); handed over once the page
+ * listened (it arrived).
+ */
+async function checkRace(t, from, taken) {
+  const first = (pred, after = from) => app.seen(pred, after)[0];
+  const crossed = first((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag');
+  const after = app.lines.indexOf(crossed);
+  const asked = first((l) => l.type === 'command' && l.label === 'overlay-1' && l.command === 'get_window_config');
+  const stopped = first((l) => l.type === 'page-stopped' && l.label === 'overlay-1', after);
+  const order = (l) => (l ? app.lines.indexOf(l) : Infinity);
+  if (!taken) {
+    t.diagnostic('refused: the satellite was not listening yet');
+    assert.ok(order(asked) > after, 'refused only while the page was not listening');
+    assert.equal(await countOn('main'), TEAM, 'refused: the champion stayed home');
+  } else if (stopped) {
+    t.diagnostic('taken, then its page stopped: sent home');
+    const id = first((l) => l.type === 'event' && l.event === 'adopt', after).payload.state.id;
+    await app.expectLine('the champion sent home', (l) => l.type === 'event' && l.event === 'incoming-home'
+      && l.payload.state?.id === id, { from: after });
+    await boxesOn('main', TEAM);
+  } else {
+    t.diagnostic('taken: the satellite listened in time');
+    assert.ok(order(asked) < after, 'handed over only once the page listened');
+    assert.equal(await countOn('overlay-1'), 1, 'it arrived');
+  }
+}
+
 async function replugSatellite() {
   const from = app.mark();
   await desk.layout([MAIN, SIDE]);
@@ -295,7 +340,7 @@ async function unplugSatellite() {
     { from, timeout: 15000 });
 }
 
-test('a drag onto a monitor plugged in a moment ago: the champion stays home or arrives, never vanishes', async () => {
+test('a drag onto a monitor plugged in a moment ago: the champion stays home or arrives, never vanishes', async (t) => {
   await unplugSatellite();
   await boxesOn('main', TEAM);
   const y = await holdNearSeam();
@@ -304,14 +349,12 @@ test('a drag onto a monitor plugged in a moment ago: the champion stays home or 
   const taken = await pushAcrossAndRelease(y, from);
   await wholeTeam('the whole team in one window or the other');
   await app.pageReady('overlay-1');
+  if (taken) await onScreen('the champion on the new satellite', 'overlay-1', figureOf((await boxesOn('overlay-1', 1))[0]));
   await desk.screenshot(resolve(SHOTS, `7-replugged-${taken ? 'arrived' : 'stayed'}.png`));
-  const asked = app.seen((l) => l.type === 'command' && l.label === 'overlay-1' && l.command === 'get_window_config', from)[0];
-  const crossed = app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag', from)[0];
-  if (!taken) assert.equal(await countOn('main'), TEAM, 'refused: the champion stayed home');
-  else assert.ok(asked && asked.at <= crossed.at, 'handed over only once the satellite\'s page listened');
+  await checkRace(t, from, taken);
 });
 
-test('a drag onto a satellite whose page is reloading: the champion stays home or arrives, never vanishes', async () => {
+test('a drag onto a satellite whose page is reloading: the champion stays home or arrives, never vanishes', async (t) => {
   await app.pageReady('overlay-1');
   await wholeTeam('a settled team');
   if ((await countOn('overlay-1')) > 0) {
@@ -321,13 +364,15 @@ test('a drag onto a satellite whose page is reloading: the champion stays home o
   }
   const y = await holdNearSeam();
   const from = app.mark();
+  // The push races the reload: refused, taken before the page stops, or after it listens again.
   await app.eval('overlay-1', '(setTimeout(() => location.reload(), 0), true)');
+  const taken = await pushAcrossAndRelease(y, from);
   await app.expectLine('the satellite\'s page reloads', (l) => l.type === 'page-stopped' && l.label === 'overlay-1',
     { from });
-  const taken = await pushAcrossAndRelease(y, from);
   await wholeTeam('the whole team in one window or the other');
+  if (taken) await onScreen('the champion on the reloaded satellite', 'overlay-1', figureOf((await boxesOn('overlay-1', 1))[0]));
   await desk.screenshot(resolve(SHOTS, `8-reloading-${taken ? 'arrived' : 'stayed'}.png`));
-  if (!taken) assert.equal(await countOn('main'), TEAM, 'refused: the champion stayed home');
+  await checkRace(t, from, taken);
 });
 
 test('unplugging the satellite while a champion arrives on it: the champion is home afterwards', async () => {
@@ -352,4 +397,36 @@ test('unplugging the satellite while a champion arrives on it: the champion is h
   const home = app.seen((l) => l.type === 'event' && l.event === 'incoming-home', from);
   assert.ok(home.some((l) => l.payload.state.id === adopt.payload.state.id), 'sent home with its progress');
   assert.equal(app.exit, null, 'the program goes on');
+});
+
+test('peek pressed during a drag onto the satellite: no note on the hidden world, beside its champion after', async () => {
+  await unplugSatellite();
+  await boxesOn('main', TEAM);
+  const from = await replugSatellite();
+  await app.pageReady('overlay-1');
+  await app.expectLine('the new satellite listens', (l) => l.type === 'command' && l.label === 'overlay-1'
+    && l.command === 'get_window_config', { from, timeout: 20000 });
+  const y = await holdNearSeam();
+  const peekFrom = app.mark();
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await app.expectLine('peek reaches the satellite', (l) => l.type === 'event' && l.event === 'toggle-peek', { from: peekFrom });
+  assert.equal(await pushAcrossAndRelease(y, peekFrom), true, 'the satellite listens: it takes the champion');
+  await app.expectLine('the arrival is confirmed', (l) => l.type === 'command' && l.label === 'overlay-1'
+    && l.command === 'arrived', { from: peekFrom, timeout: 15000 });
+  const shownNote = () => app.eval('overlay-1', `(() => {
+    const el = document.querySelector('.adventure-modal');
+    if (!el || getComputedStyle(el).display === 'none') return null;
+    const r = el.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height };
+  })()`);
+  assert.equal(await shownNote(), null, 'nothing of the note while the world is hidden');
+  await desk.screenshot(resolve(SHOTS, '10-arrived-during-peek.png'));
+
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  const note = await waitFor('the note once the world shows', shownNote);
+  const [champ] = await boxesOn('overlay-1', 1);
+  const gap = Math.min(Math.abs(note.x - (champ.x + champ.w)), Math.abs(champ.x - (note.x + note.w)));
+  assert.ok(gap <= 20, `beside its champion: note ${JSON.stringify(note)}, champion ${JSON.stringify(champ)}`);
+  await onScreen('the note', 'overlay-1', note);
+  await desk.screenshot(resolve(SHOTS, '11-after-peek.png'));
 });
