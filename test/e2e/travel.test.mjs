@@ -289,6 +289,9 @@ async function pushAcrossAndRelease(y, from) {
   }, { timeout: 20000, interval: 100 });
   if (asked.reply === true) {
     for (let x = 12; x <= 200; x += 20) await move(SIDE_X + x, y);
+  } else {
+    // Put down away from the edge: a release where it was held would count as a click and open the menu.
+    for (let x = MAIN.w - 20; x >= MAIN.w - 160; x -= 20) await move(x, y);
   }
   await desk.x('xdotool', ['mouseup', '1']);
   return asked.reply;
@@ -329,6 +332,8 @@ async function replugSatellite() {
   await desk.layout([MAIN, SIDE]);
   await app.expectLine('the new satellite is built', (l) => l.type === 'event' && l.event === 'reconfigure',
     { from, timeout: 15000 });
+  await app.expectLine('the home page knows its new neighbour', (l) => l.type === 'command' && l.label === 'main'
+    && l.command === 'get_window_config' && l.reply?.neighbors?.right === 'overlay-1', { from, timeout: 15000 });
   return from;
 }
 
@@ -408,9 +413,13 @@ test('peek pressed during a drag onto the satellite: no note on the hidden world
     && l.command === 'get_window_config', { from, timeout: 20000 });
   const y = await holdNearSeam();
   const peekFrom = app.mark();
+  await move(MAIN.w - 1, y);
+  await app.expectLine('adopt sent', (l) => l.type === 'event' && l.event === 'adopt', { from: peekFrom });
+  // Peek while the champion is on its way in: its model is most likely still loading.
   await desk.x('xdotool', ['key', 'ctrl+grave']);
   await app.expectLine('peek reaches the satellite', (l) => l.type === 'event' && l.event === 'toggle-peek', { from: peekFrom });
-  assert.equal(await pushAcrossAndRelease(y, peekFrom), true, 'the satellite listens: it takes the champion');
+  for (let x = 12; x <= 200; x += 20) await move(SIDE_X + x, y);
+  await desk.x('xdotool', ['mouseup', '1']);
   await app.expectLine('the arrival is confirmed', (l) => l.type === 'command' && l.label === 'overlay-1'
     && l.command === 'arrived', { from: peekFrom, timeout: 15000 });
   const shownNote = () => app.eval('overlay-1', `(() => {

@@ -359,6 +359,15 @@ describe('incoming-home', () => {
     expect(r.log.recalled).toBe(2);
   });
 
+  it('while an arrival of the champion mounts here, mounts nothing more: one unit only', async () => {
+    const r = rig({ isHome: true });
+    r.travel.onAdopt({ state: state(), edge: 'right', target: 'main' });
+    await r.travel.onIncomingHome({ state: state() }); // the host gave up waiting for the arrival
+    expect(r.log.mounts).toHaveLength(1);
+    await r.load();
+    expect(r.list).toHaveLength(1);
+  });
+
   it.each<[string, boolean, unknown]>([
     ['on a satellite', false, { state: state() }],
     ['without a state', true, {}],
