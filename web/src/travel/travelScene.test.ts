@@ -204,16 +204,18 @@ describe('arrival', () => {
     expect(r.list).toHaveLength(1);
   });
 
-  it('a failed mount ends the crossing with "adopt failed"', async () => {
-    const r = rig();
+  it('a failed mount ends the crossing with "adopt failed"; the host then sends the champion home', async () => {
+    const r = rig({ isHome: true });
     r.travel.onAdopt({ state: state(), edge: 'left' });
     r.loading[0]?.reject(new Error('no model'));
     await flush();
     expect(r.warn).toHaveBeenCalledWith('adopt failed', expect.any(Error));
     expect(r.log.ended).toBe(1);
     expect(r.log.drags).toEqual([]);
-    // Unconfirmed: the host sends the champion home.
     expect(r.host.arrived).not.toHaveBeenCalled();
+    // Unconfirmed, so the host sends it home, and nothing here still waits on the failed mount.
+    void r.travel.onIncomingHome({ state: state() });
+    expect(r.log.mounts).toHaveLength(2);
   });
 
   it('the home window shows no note and takes in what the champion earned away', async () => {

@@ -123,7 +123,14 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
     const { x, liftFrac } = entrySlot(edge, entryFracY, d.view.B.halfW);
     const { score, mana } = progressOf(s);
     mounting.set(s.id, { seq, state: { ...s, score, ...(mana === undefined ? {} : { mana }) } });
-    const u = await units.mountUnit(s.id, { x, liftFrac, score, mana, element: s.element, farCost: s.farCost });
+    let u: U;
+    try {
+      u = await units.mountUnit(s.id, { x, liftFrac, score, mana, element: s.element, farCost: s.farCost });
+    } catch (err) {
+      // Not mounting any more: a recall or a return home must not wait on it.
+      if (mounting.get(s.id)?.seq === seq) mounting.delete(s.id);
+      throw err;
+    }
     const current = mounting.get(s.id);
     if (current?.seq !== seq) {
       // A newer arrival of the same champion has taken over (one unit only),
