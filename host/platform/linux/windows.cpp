@@ -30,9 +30,7 @@ void on_scale_changed(GtkWidget* widget, GParamSpec*, gpointer d) {
   }
 }
 
-// All overlays share one web process, so a crash blanks every monitor: each
-// page is loaded again and picks up its saved state. A page that dies again
-// within a minute is left alone rather than restarted in a loop.
+// What was sent to a page before it (re)loads or its process dies is lost.
 void page_stopped(SignalData* sd) {
   if (sd->impl->hooks.page_stopped) sd->impl->hooks.page_stopped(sd->label);
 }
@@ -41,6 +39,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent load, gpointer d) {
   if (load == WEBKIT_LOAD_STARTED) page_stopped(static_cast<SignalData*>(d));
 }
 
+// All overlays share one web process, so a crash blanks every monitor: each
+// page is loaded again and picks up its saved state. A page that dies again
+// within a minute is left alone rather than restarted in a loop.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer d) {
   auto* sd = static_cast<SignalData*>(d);
   page_stopped(sd);
