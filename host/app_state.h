@@ -91,11 +91,13 @@ class Guarded {
   bool poisoned_ = false;
 };
 
-// A champion handed to a neighbour whose page has not yet said it arrived.
+// A champion handed to another overlay: in flight until that page confirms
+// it, then kept while it stays on a satellite, whose page may yet stop.
 struct Departure {
   std::string target;
   std::string state_json;  // the travel state as the source sent it
   std::chrono::steady_clock::time_point deadline;
+  bool arrived = false;
   bool operator==(const Departure&) const = default;
 };
 
@@ -118,7 +120,7 @@ struct AppState {
   // Windows whose page has asked for its role since it last (re)loaded: a
   // page hears events only from then on, so only these may take a champion.
   Guarded<std::set<std::string, std::less<>>> listening{{}};
-  // Champions in flight between overlays, by id.
+  // Champions handed to another overlay, by id.
   Guarded<std::map<std::string, Departure, std::less<>>> departures{{}};
 };
 

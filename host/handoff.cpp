@@ -27,12 +27,13 @@ void return_home(Host& host, const std::string& id, const Departure& d, std::str
   if (d.target != home) emit_to(host.platform, d.target, event::kDepart, payload::depart(id));
   const Json state = Json::parse(d.state_json, nullptr, false);
   emit_to(host.platform, home, event::kIncomingHome, payload::incoming_home(state));
-  std::cerr << "champion " << id << " did not arrive on " << d.target << " (" << why << "); sent home\n";
+  std::cerr << "champion " << id << (d.arrived ? " was lost with the page of " : " did not arrive on ")
+            << d.target << " (" << why << "); sent home\n";
 }
 
 // Takes the departures `due` says are over out of the table.
 template <class Due>
-Pending take_departures(Host& host, Due due, bool* left = nullptr) {
+Pending take_departures(Host& host, Due due) {
   Pending out;
   host.state.departures.update([&](auto& all) {
     for (auto it = all.begin(); it != all.end();) {
@@ -43,12 +44,11 @@ Pending take_departures(Host& host, Due due, bool* left = nullptr) {
         ++it;
       }
     }
-    if (left) *left = !all.empty();
   });
   return out;
 }
 
-// The arrival was confirmed, or the champion is on its way home anyway.
+// The champion is on its way home from where it was handed.
 void settle(Host& host, std::string_view caller, const std::string& id) {
   host.state.departures.update([&](auto& all) {
     auto it = all.find(id);
@@ -111,7 +111,15 @@ void recall(Host& host) {
 }
 
 void arrived(Host& host, std::string_view caller, std::string_view id) {
-  settle(host, caller, std::string(id));
+  // Home needs no watch: it deploys every champion it owns when its page starts.
+  if (caller == host.state.home_label.get()) {
+    settle(host, caller, std::string(id));
+    return;
+  }
+  host.state.departures.update([&](auto& all) {
+    auto it = all.find(id);
+    if (it != all.end() && it->second.target == caller) it->second.arrived = true;
+  });
 }
 
 void page_listening(Host& host, std::string_view label) {
@@ -122,7 +130,7 @@ void page_stopped(Host& host, std::string_view label) {
   host.state.listening.update([&](auto& pages) {
     if (auto it = pages.find(label); it != pages.end()) pages.erase(it);
   });
-  // Nothing there will mount them: no need to wait for the deadline.
+  // Whatever it held or was mounting is gone with the page: no need to wait.
   const Pending lost = take_departures(host, [&](const Departure& d) { return d.target == label; });
   for (const auto& [id, d] : lost) return_home(host, id, d, "its page stopped");
 }
@@ -137,9 +145,12 @@ void window_destroyed(Host& host, std::string_view label) {
 
 bool expire_departures(Host& host, Clock::time_point now) {
   bool left = false;
-  const Pending due = take_departures(
-      host, [&](const Departure& d) { return d.deadline <= now; }, &left);
+  const Pending due =
+      take_departures(host, [&](const Departure& d) { return !d.arrived && d.deadline <= now; });
   for (const auto& [id, d] : due) return_home(host, id, d, "no word from it in time");
+  host.state.departures.read([&](const auto& all) {
+    left = std::any_of(all.begin(), all.end(), [](const auto& e) { return !e.second.arrived; });
+  });
   return left;
 }
 

@@ -27,14 +27,15 @@ void arrived(Host& host, std::string_view caller, std::string_view id);
 // The page of `label` asked for its role: it hears events from now on.
 void page_listening(Host& host, std::string_view label);
 // The page of `label` is (re)loading or its web process ended: events sent
-// there are lost, and so is any champion on its way to it.
+// there are lost, and so is every champion it was handed, arrived or not;
+// they go home. (The home window deploys its own again as it starts.)
 void page_stopped(Host& host, std::string_view label);
 // The window itself is gone: also forgets its hit regions, so a label used
 // again later starts without any.
 void window_destroyed(Host& host, std::string_view label);
 
 // Sends home every champion whose arrival was not confirmed by `now`.
-// Answers whether any is still in flight.
+// Answers whether any is still in flight (not yet confirmed).
 bool expire_departures(Host& host, std::chrono::steady_clock::time_point now);
 
 }  // namespace brindlow

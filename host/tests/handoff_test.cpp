@@ -209,14 +209,24 @@ TEST_F(Handoff, SendHomeByTheTargetSettlesItsArrival) {
                                             {"main", "incoming-home", R"({"state":{"id":"rogue"}})"}}));
 }
 
-TEST_F(Handoff, APageThatStopsSendsItsArrivalsHomeAtOnce) {
-  drag("main", "right");
-  drag("main", "left", R"({"id":"rogue"})");
+TEST_F(Handoff, APageThatStopsSendsHomeEveryChampionItWasHanded) {
+  drag("main", "right");  // still mounting there
+  drag("main", "right", R"({"id":"rogue"})");
+  call("overlay-2", "arrived", R"({"id":"rogue"})");  // standing there
+  drag("main", "left", R"({"id":"archer"})");
+  drag("overlay-0", "right", R"({"id":"wizard"})");
+  call("main", "arrived", R"({"id":"wizard"})");  // home deploys its own when it starts
   fake.clear_log();
-  (void)stderr_of([&] { page_stopped(host, "overlay-2"); });
+  const std::string said = stderr_of([&] { page_stopped(host, "overlay-2"); });
   EXPECT_EQ(fake.emitted(), (std::vector<E>{{"overlay-2", "depart", R"({"id":"mage"})"},
-                                            {"main", "incoming-home", R"({"state":{"id":"mage"}})"}}));
-  EXPECT_TRUE(expire_departures(host, Clock::now())) << "the rogue is still on its way";
+                                            {"main", "incoming-home", R"({"state":{"id":"mage"}})"},
+                                            {"overlay-2", "depart", R"({"id":"rogue"})"},
+                                            {"main", "incoming-home", R"({"state":{"id":"rogue"}})"}}));
+  EXPECT_NE(said.find("rogue was lost with the page of overlay-2"), std::string::npos) << said;
+  EXPECT_TRUE(expire_departures(host, Clock::now())) << "the archer is still on its way";
+  fake.clear_log();
+  page_stopped(host, "main");
+  EXPECT_TRUE(fake.emitted().empty());
 }
 
 TEST_F(Handoff, TheWatchLoopSendsOverdueArrivalsHomeAndStaysAwakeUntilThen) {
