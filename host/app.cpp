@@ -7,6 +7,7 @@
 #include "host/app_state.h"
 #include "host/bridge.h"
 #include "host/events.h"
+#include "host/handoff.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
 #include "host/step_aside.h"
@@ -91,6 +92,7 @@ ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaIma
   hooks.drawn = [&host](const std::string& label) {
     if (host.shapes) host.shapes->drawn(label);
   };
+  hooks.page_stopped = [&host](const std::string& label) { page_stopped(host, label); };
   return hooks;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -90,6 +91,16 @@ class Guarded {
   bool poisoned_ = false;
 };
 
+// A champion handed to another overlay: in flight until that page confirms
+// it, then kept while it stays on a satellite, whose page may yet stop.
+struct Departure {
+  std::string target;
+  std::string state_json;  // the travel state as the source sent it
+  std::chrono::steady_clock::time_point deadline;
+  bool arrived = false;
+  bool operator==(const Departure&) const = default;
+};
+
 struct AppState {
   Guarded<std::vector<OverlayInfo>> overlays{{}};
   Guarded<std::string> home_label{kHomeLabel};
@@ -106,6 +117,11 @@ struct AppState {
   // that stand aside for the full-screen ones among them.
   Guarded<std::vector<DesktopWindow>> desktop_windows{{}};
   Guarded<std::set<std::string, std::less<>>> stepped_aside{{}};
+  // Windows whose page has asked for its role since it last (re)loaded: a
+  // page hears events only from then on, so only these may take a champion.
+  Guarded<std::set<std::string, std::less<>>> listening{{}};
+  // Champions handed to another overlay, by id.
+  Guarded<std::map<std::string, Departure, std::less<>>> departures{{}};
 };
 
 class VisibleShapes;

@@ -213,6 +213,8 @@ constexpr Command kTable[] = {
        // Every page asks this once at start: it is a fresh page.
        c.host.state.fresh_pages.update([&](auto& fresh) { fresh.insert(c.caller); });
        c.host.wake_watch();
+       // Its page listens once this answer is in: it registers its handlers then.
+       page_listening(c.host, c.caller);
        Json out = encode_role(get_window_config(c.host.state, c.caller));
        out["softwareGL"] = c.host.platform.software_gl();
        // A page (re)started under a full-screen window: its game starts waiting.
@@ -241,7 +243,12 @@ constexpr Command kTable[] = {
      }},
     {"send_home",
      [](const Call& c) -> Json {
-       send_home(c.host, c.required("payload"));
+       send_home(c.host, c.caller, c.required("payload"));
+       return nullptr;
+     }},
+    {"arrived",
+     [](const Call& c) -> Json {
+       arrived(c.host, c.caller, c.string("id"));
        return nullptr;
      }},
     {"recall",

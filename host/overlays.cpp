@@ -8,6 +8,7 @@
 #include <set>
 
 #include "host/events.h"
+#include "host/handoff.h"
 #include "host/step_aside.h"
 #include "host/visible_shapes.h"
 
@@ -52,7 +53,9 @@ void retire_satellite(Host& host, const std::string& label) {
     return std::any_of(overlays.begin(), overlays.end(),
                        [&](const OverlayInfo& o) { return o.label == label; });
   });
-  if (!listed) (void)host.platform.destroy_window(label);
+  if (listed) return;
+  (void)host.platform.destroy_window(label);
+  window_destroyed(host, label);
 }
 
 // GTK places a window in its own (logical) pixels: at a scale above 1 a
@@ -243,6 +246,7 @@ void rebuild_overlays(Host& host) {
             retire_satellite(*h, label);
           }).ok) {
       (void)p.destroy_window(label);  // no grace to be had
+      window_destroyed(host, label);
     }
   }
 

@@ -209,6 +209,9 @@ struct ShellHooks {
   // Runs on the event-loop thread after a window has put a new picture of
   // its page on screen.
   std::function<void(const std::string& label)> drawn;
+  // Runs on the event-loop thread when a window's page starts (re)loading or
+  // its web process ends: events sent to it before then are lost.
+  std::function<void(const std::string& label)> page_stopped;
 };
 
 // Every method may be called from any thread unless it says otherwise; a

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/events.h"
+#include "host/handoff.h"
 #include "host/overlays.h"
 
 namespace brindlow {
@@ -51,6 +52,10 @@ void WatchLoop::tick(uint32_t stride) {
   ticks_ += stride;
   if (before / kDisplayCheckEvery != ticks_ / kDisplayCheckEvery) check_display();
 
+  // A champion in flight keeps the loop awake until it arrives or goes home,
+  // whatever the pointer does.
+  const bool in_flight = expire_departures(host_, std::chrono::steady_clock::now());
+
   auto cursor = p.cursor_position();
   if (!cursor.ok()) return;
   const CursorPosition c = *cursor.value;
@@ -70,7 +75,7 @@ void WatchLoop::tick(uint32_t stride) {
   for (const std::string& label : fresh) fresh_ticks_[label] = kFreshPageTicks;
 
   bool crossing = host_.state.crossing.get();
-  busy = busy || crossing || !fresh_ticks_.empty();
+  busy = busy || crossing || in_flight || !fresh_ticks_.empty();
   still_ticks_ = busy ? 0 : std::min(still_ticks_ + 1, kTicksBeforeStill);
   if (crossing) {
     // A crossing whose adopting page never answered would keep every overlay

@@ -30,7 +30,11 @@ TEST(Guarded, ThrowingUpdateMakesTheLockUnusable) {
 
 class UnusableLock : public HostTest {
  protected:
-  void SetUp() override { layout({mon(0, 0), mon(1920, 0)}); }
+  void SetUp() override {
+    layout({mon(0, 0), mon(1920, 0)});
+    // Both pages have started and listen.
+    host.state.listening.set({"main", "overlay-1"});
+  }
 };
 
 TEST_F(UnusableLock, OverlaysReadEmpty) {

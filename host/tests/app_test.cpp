@@ -187,6 +187,22 @@ TEST(RunHost, BridgeCommandsReachTheState) {
   EXPECT_EQ(run(fake).code, 0);
 }
 
+TEST(RunHost, AReloadingPageIsHandedNoChampionUntilItAsksAgain) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0), mon(1920, 0)});
+  fake.set_script([](FakePlatform& f) {
+    const std::string drag = page_message("cross_drag", R"({"dir":"right","payload":{},"entryFracY":0})");
+    auto answer = [&] { return f.hooks().command("main", drag).body; };
+    EXPECT_EQ(answer(), "false");
+    f.hooks().command("overlay-1", page_message("get_window_config"));
+    EXPECT_EQ(answer(), "true");
+    f.stop_page("overlay-1");
+    EXPECT_EQ(answer(), "false");
+    f.request_exit(0);
+  });
+  EXPECT_EQ(run(fake).code, 0);
+}
+
 TEST(ShellConfiguration, HomeWindowAndIdentity) {
   bool asked = false;
   ShellConfig c = shell_config([&](std::string_view path) {

@@ -11,6 +11,8 @@ class Bridge : public HostTest {
   void SetUp() override {
     layout({mon(0, 0), mon(1920, 0)});
     host.state.hit_regions.set({{"main", {{1, 2, 3, 4}}}});
+    // Both pages have started and listen.
+    host.state.listening.set({"main", "overlay-1"});
   }
 };
 
@@ -41,6 +43,8 @@ TEST_F(Bridge, MalformedCallsAreRejectedAndChangeNothing) {
       {"cross_drag", R"({"dir":1,"payload":{},"entryFracY":0.5})", "dir"},
       {"cross_drag", R"({"dir":"right","payload":{},"entryFracY":"0.5"})", "entryFracY"},
       {"send_home", R"({"state":{}})", "payload"},
+      {"arrived", "{}", "id"},
+      {"arrived", R"({"id":["mage"]})", "id"},
       {"recall", "null", "recall"},
   };
   for (const BadCall& c : cases) {

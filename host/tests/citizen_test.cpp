@@ -89,6 +89,8 @@ class StepAsideTest : public HostTest {
  protected:
   void SetUp() override {
     layout({mon(0, 0), mon(1920, 0, 1280, 1024)});
+    // Both pages have started and listen.
+    host.state.listening.set({"main", "overlay-1"});
     ASSERT_TRUE(fake.watch_fullscreen([this](auto w) { on_fullscreen_change(host, std::move(w)); }).ok);
   }
   bool shown(const std::string& label) { return fake.window(label)->shown; }

@@ -171,6 +171,15 @@ void FakePlatform::change_compositing(bool on) {
   if (hook) hook(on);
 }
 
+void FakePlatform::stop_page(const std::string& label) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = hooks_.page_stopped;
+  }
+  if (hook) hook(label);
+}
+
 void FakePlatform::press_shortcut(const Shortcut& s, ShortcutState state) {
   std::function<void(ShortcutState)> handler;
   {

@@ -95,6 +95,9 @@ class FakePlatform : public Platform {
   std::size_t pending_delayed() const;
   // Calls the shell hook as the real loop does when a compositor comes or goes.
   void change_compositing(bool on);
+  // Calls the shell hook as the real loop does when a page starts (re)loading
+  // or its web process ends.
+  void stop_page(const std::string& label);
   // Lets the time of every delayed task pass: they join the queue in order.
   void let_time_pass();
   // Delays of the tasks still waiting for their time, in the order posted.

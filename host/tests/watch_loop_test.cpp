@@ -37,7 +37,11 @@ TEST(HitTest, EdgesAreInclusive) {
 
 class Watch : public HostTest {
  protected:
-  void SetUp() override { layout({mon(0, 0), mon(1920, 0, 1920, 1080, 1.5)}); }
+  void SetUp() override {
+    layout({mon(0, 0), mon(1920, 0, 1920, 1080, 1.5)});
+    // Both pages have started and listen.
+    host.state.listening.set({"main", "overlay-1"});
+  }
 
   // The last cursor payload each label got.
   std::map<std::string, std::string> cursor_feed() const {
@@ -296,6 +300,7 @@ TEST_F(Watch, ASleepingLoopWakesForWhatItJudgesBy) {
     change();
     EXPECT_TRUE(eventually(seen)) << what;
   }
+  call("overlay-1", "arrived", R"({"id":"mage"})");  // nothing left in flight
   fake.set_buttons_down(false);
   ASSERT_TRUE(eventually([&] { return fake.pointer_asleep(); })) << "a crossing ends once the buttons are up";
   loop.stop();  // returns: the stop wakes the wait

@@ -418,3 +418,201 @@ test('a developer reset on the home window empties the satellite too, and nothin
   await drawn('main');
   await desk.screenshot(resolve(SHOTS, '8-after-reset.png'));
 });
+
+// --- Crossings that race a page that can't take the champion yet ---
+
+/** Champions on a window; none while its page is missing or loading. */
+const countOn = async (label) => (await hitBoxes(label).catch(() => null))?.length ?? 0;
+
+/** Every champion stands in exactly one window again (an unconfirmed arrival comes home within seconds). */
+const wholeTeam = (what) => waitFor(what, async () => (await countOn('main')) + (await countOn('overlay-1')) === TEAM,
+  { timeout: 30000, interval: 300 });
+
+/**
+ * Waits for the screen itself (not the page) to show something over `r`, a
+ * rectangle of `label`'s page: an overlay's picture can reach the screen a
+ * while after its page has changed.
+ */
+const onScreen = (what, label, r) => waitFor(`${what} on screen`, async () => {
+  const x = Math.round((label === 'main' ? 0 : SIDE_X) + r.x);
+  const geometry = `${Math.max(1, Math.round(r.w))}x${Math.max(1, Math.round(r.h))}+${x}+${Math.round(r.y)}`;
+  const spread = await desk.x('import', ['-window', 'root', '-crop', geometry, '-format', '%[fx:standard_deviation]', 'info:']);
+  return Number(spread) > 0.02;
+}, { timeout: 15000, interval: 250 });
+
+/** The part of a champion's hit box its figure fills, above the stat bars. */
+const figureOf = (box) => ({ x: box.x, y: box.y, w: box.w, h: box.h * 0.6 });
+
+/** Presses on the rightmost home champion and carries it to just short of the seam, button held. */
+async function holdNearSeam() {
+  const b = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
+  await move(b.cx, b.cy);
+  await untilCaptures('main', true);
+  await desk.x('xdotool', ['mousedown', '1']);
+  for (let x = b.cx; x < MAIN.w - 40; x += 15) await move(x, b.cy);
+  return b.cy;
+}
+
+/**
+ * Pushes the held champion against the seam until the home page asks the host
+ * to take it across, then either carries it on over the satellite (taken) or
+ * lets go at home (refused). Returns the answer.
+ */
+async function pushAcrossAndRelease(y, from) {
+  let i = 0;
+  const asked = await waitFor('the home page asks to cross', async () => {
+    await move(MAIN.w - 1 - (i++ % 2) * 6, y);
+    return app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag', from)[0];
+  }, { timeout: 20000, interval: 100 });
+  if (asked.reply === true) {
+    for (let x = 12; x <= 200; x += 20) await move(SIDE_X + x, y);
+  } else {
+    // Put down away from the edge: a release where it was held would count as a click and open the menu.
+    for (let x = MAIN.w - 20; x >= MAIN.w - 160; x -= 20) await move(x, y);
+  }
+  await desk.x('xdotool', ['mouseup', '1']);
+  return asked.reply;
+}
+
+/**
+ * The race's outcome, one of three: refused while the satellite's page was
+ * not listening (the champion stayed home); handed over before its page
+ * stopped (the host sends it home at once); handed over once the page
+ * listened (it arrived).
+ */
+async function checkRace(t, from, taken) {
+  const first = (pred, after = from) => app.seen(pred, after)[0];
+  const crossed = first((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag');
+  const after = app.lines.indexOf(crossed);
+  const asked = first((l) => l.type === 'command' && l.label === 'overlay-1' && l.command === 'get_window_config');
+  const stopped = first((l) => l.type === 'page-stopped' && l.label === 'overlay-1', after);
+  const order = (l) => (l ? app.lines.indexOf(l) : Infinity);
+  if (!taken) {
+    t.diagnostic('refused: the satellite was not listening yet');
+    assert.ok(order(asked) > after, 'refused only while the page was not listening');
+    assert.equal(await countOn('main'), TEAM, 'refused: the champion stayed home');
+  } else if (stopped) {
+    t.diagnostic('taken, then its page stopped: sent home');
+    const id = first((l) => l.type === 'event' && l.event === 'adopt', after).payload.state.id;
+    await app.expectLine('the champion sent home', (l) => l.type === 'event' && l.event === 'incoming-home'
+      && l.payload.state?.id === id, { from: after });
+    await boxesOn('main', TEAM);
+  } else {
+    t.diagnostic('taken: the satellite listened in time');
+    assert.ok(order(asked) < after, 'handed over only once the page listened');
+    assert.equal(await countOn('overlay-1'), 1, 'it arrived');
+  }
+}
+
+async function replugSatellite() {
+  const from = app.mark();
+  await desk.layout([MAIN, SIDE]);
+  await app.expectLine('the new satellite is built', (l) => l.type === 'event' && l.event === 'reconfigure',
+    { from, timeout: 15000 });
+  await app.expectLine('the home page knows its new neighbour', (l) => l.type === 'command' && l.label === 'main'
+    && l.command === 'get_window_config' && l.reply?.neighbors?.right === 'overlay-1', { from, timeout: 15000 });
+  return from;
+}
+
+async function unplugSatellite() {
+  if (!(await app.windows()).some((w) => w.label === 'overlay-1')) return;
+  const from = app.mark();
+  await desk.unplug(1);
+  await app.expectLine('the satellite is gone', (l) => l.type === 'destroy' && l.label === 'overlay-1',
+    { from, timeout: 15000 });
+}
+
+test('a drag onto a monitor plugged in a moment ago: the champion stays home or arrives, never vanishes', async (t) => {
+  await unplugSatellite();
+  await boxesOn('main', TEAM);
+  const y = await holdNearSeam();
+  // The home page learns of its new neighbour while the satellite's page is still starting.
+  const from = await replugSatellite();
+  const taken = await pushAcrossAndRelease(y, from);
+  await wholeTeam('the whole team in one window or the other');
+  await app.pageReady('overlay-1');
+  if (taken) await onScreen('the champion on the new satellite', 'overlay-1', figureOf((await boxesOn('overlay-1', 1))[0]));
+  await desk.screenshot(resolve(SHOTS, `7-replugged-${taken ? 'arrived' : 'stayed'}.png`));
+  await checkRace(t, from, taken);
+});
+
+test('a drag onto a satellite whose page is reloading: the champion stays home or arrives, never vanishes', async (t) => {
+  await app.pageReady('overlay-1');
+  await wholeTeam('a settled team');
+  if ((await countOn('overlay-1')) > 0) {
+    const bell = await rectOf('main', '.rib-bell');
+    await clickAt('main', bell.cx, bell.cy);
+    await boxesOn('main', TEAM);
+  }
+  const y = await holdNearSeam();
+  const from = app.mark();
+  // The push races the reload: refused, taken before the page stops, or after it listens again.
+  await app.eval('overlay-1', '(setTimeout(() => location.reload(), 0), true)');
+  const taken = await pushAcrossAndRelease(y, from);
+  await app.expectLine('the satellite\'s page reloads', (l) => l.type === 'page-stopped' && l.label === 'overlay-1',
+    { from });
+  await wholeTeam('the whole team in one window or the other');
+  if (taken) await onScreen('the champion on the reloaded satellite', 'overlay-1', figureOf((await boxesOn('overlay-1', 1))[0]));
+  await desk.screenshot(resolve(SHOTS, `8-reloading-${taken ? 'arrived' : 'stayed'}.png`));
+  await checkRace(t, from, taken);
+});
+
+test('unplugging the satellite while a champion arrives on it: the champion is home afterwards', async () => {
+  await app.pageReady('overlay-1');
+  await wholeTeam('a settled team');
+  if ((await countOn('overlay-1')) > 0) {
+    const bell = await rectOf('main', '.rib-bell');
+    await clickAt('main', bell.cx, bell.cy);
+    await boxesOn('main', TEAM);
+  }
+  const y = await holdNearSeam();
+  const from = app.mark();
+  await move(MAIN.w - 1, y);
+  const adopt = await app.expectLine('adopt sent', (l) => l.type === 'event' && l.event === 'adopt', { from });
+  await desk.unplug(1);
+  await move(MAIN.w - 20, y);
+  await app.expectLine('the satellite closed', (l) => l.type === 'destroy' && l.label === 'overlay-1',
+    { from, timeout: 15000 });
+  await desk.x('xdotool', ['mouseup', '1']);
+  await boxesOn('main', TEAM, 20000);
+  await desk.screenshot(resolve(SHOTS, '9-unplugged-mid-arrival.png'));
+  const home = app.seen((l) => l.type === 'event' && l.event === 'incoming-home', from);
+  assert.ok(home.some((l) => l.payload.state.id === adopt.payload.state.id), 'sent home with its progress');
+  assert.equal(app.exit, null, 'the program goes on');
+});
+
+test('peek pressed during a drag onto the satellite: no note on the hidden world, beside its champion after', async () => {
+  await unplugSatellite();
+  await boxesOn('main', TEAM);
+  const from = await replugSatellite();
+  await app.pageReady('overlay-1');
+  await app.expectLine('the new satellite listens', (l) => l.type === 'command' && l.label === 'overlay-1'
+    && l.command === 'get_window_config', { from, timeout: 20000 });
+  const y = await holdNearSeam();
+  const peekFrom = app.mark();
+  await move(MAIN.w - 1, y);
+  await app.expectLine('adopt sent', (l) => l.type === 'event' && l.event === 'adopt', { from: peekFrom });
+  // Peek while the champion is on its way in: its model is most likely still loading.
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  await app.expectLine('peek reaches the satellite', (l) => l.type === 'event' && l.event === 'toggle-peek', { from: peekFrom });
+  for (let x = 12; x <= 200; x += 20) await move(SIDE_X + x, y);
+  await desk.x('xdotool', ['mouseup', '1']);
+  await app.expectLine('the arrival is confirmed', (l) => l.type === 'command' && l.label === 'overlay-1'
+    && l.command === 'arrived', { from: peekFrom, timeout: 15000 });
+  const shownNote = () => app.eval('overlay-1', `(() => {
+    const el = document.querySelector('.adventure-modal');
+    if (!el || getComputedStyle(el).display === 'none') return null;
+    const r = el.getBoundingClientRect();
+    return { x: r.x, y: r.y, w: r.width, h: r.height };
+  })()`);
+  assert.equal(await shownNote(), null, 'nothing of the note while the world is hidden');
+  await desk.screenshot(resolve(SHOTS, '10-arrived-during-peek.png'));
+
+  await desk.x('xdotool', ['key', 'ctrl+grave']);
+  const note = await waitFor('the note once the world shows', shownNote);
+  const [champ] = await boxesOn('overlay-1', 1);
+  const gap = Math.min(Math.abs(note.x - (champ.x + champ.w)), Math.abs(champ.x - (note.x + note.w)));
+  assert.ok(gap <= 20, `beside its champion: note ${JSON.stringify(note)}, champion ${JSON.stringify(champ)}`);
+  await onScreen('the note', 'overlay-1', note);
+  await desk.screenshot(resolve(SHOTS, '11-after-peek.png'));
+});

@@ -15,6 +15,8 @@ import type { RectLike } from './regions';
 const W = 1024;
 const H = 600;
 const box = (left: number, top: number, w = 40) => ({ left, right: left + w, top });
+/** A champion standing still at `b`. */
+const at = (b: ReturnType<typeof box>) => () => b;
 
 describe('where the note goes', () => {
   it.each<[string, ReturnType<typeof box>, number, number, { left: number; top: number }]>([
@@ -50,7 +52,7 @@ describe('the note', () => {
   });
 
   it('reads as the card it is, beside the champion, with its own region', () => {
-    note.arrived(box(100, 400));
+    note.arrived(at(box(100, 400)));
     const el = card();
     expect(el?.querySelector('.adv-title')?.textContent).toBe(TITLE);
     expect(el?.querySelector('.adv-body')?.textContent).toBe(
@@ -64,19 +66,19 @@ describe('the note', () => {
   });
 
   it('moves beside the landing spot with its laid-out size once the champion is put down', () => {
-    note.arrived(box(20, 400));
+    note.arrived(at(box(20, 400)));
     const el = card() as HTMLElement;
     Object.defineProperty(el, 'offsetWidth', { value: 260 });
     Object.defineProperty(el, 'offsetHeight', { value: 140 });
-    note.landed(box(900, 380));
+    note.landed(at(box(900, 380)));
     expect(regions.get(NOTE_REGION)).toEqual({ x: 900 - 260 - 14, y: 380, w: 260, h: 140 });
     // Only the landing it waited for moves it.
-    note.landed(box(100, 100));
+    note.landed(at(box(100, 100)));
     expect(regions.get(NOTE_REGION)).toEqual({ x: 900 - 260 - 14, y: 380, w: 260, h: 140 });
   });
 
   it.each(['.adv-ok', '.adv-close'])('%s closes it and clears its region', (button) => {
-    note.arrived(box(100, 400));
+    note.arrived(at(box(100, 400)));
     const click = new MouseEvent('click', { cancelable: true, bubbles: true });
     card()?.querySelector(button)?.dispatchEvent(click);
     expect(click.defaultPrevented).toBe(true);
@@ -86,18 +88,18 @@ describe('the note', () => {
   });
 
   it('shows once per visit: again only after the window has emptied', () => {
-    note.arrived(box(100, 400));
+    note.arrived(at(box(100, 400)));
     note.close();
-    note.arrived(box(100, 400));
+    note.arrived(at(box(100, 400)));
     expect(card()).toBeNull();
     note.emptied();
-    note.arrived(box(100, 400));
+    note.arrived(at(box(100, 400)));
     expect(card()).not.toBeNull();
     expect(document.querySelectorAll('.adventure-modal')).toHaveLength(1);
   });
 
   it('flickers its border for the repaint frames, then stops', () => {
-    note.arrived(box(100, 400));
+    note.arrived(at(box(100, 400)));
     const el = card() as HTMLElement;
     const seen: string[] = [];
     let frames = 0;
@@ -112,5 +114,49 @@ describe('the note', () => {
     expect(BORDER_COLORS).toHaveLength(2);
     note.tick();
     expect(seen).toHaveLength(REPAINT_FRAMES);
+  });
+
+  describe('while the world is hidden', () => {
+    const beside = (b: ReturnType<typeof box>) => ({ x: b.right + 14, y: b.top, w: NOTE_W, h: NOTE_H });
+
+    it('an arrival shows nothing, then the note appears beside where its champion stands', () => {
+      let where: ReturnType<typeof box> | null = box(0, 0, 0); // a hidden hit box measures nothing
+      note.setHidden(true);
+      note.arrived(() => where);
+      expect(card()).toBeNull();
+      expect(regions.get(NOTE_REGION) ?? null).toBeNull();
+      note.landed(() => where);
+      where = box(300, 200);
+      note.setHidden(false);
+      expect(card()?.style.display).toBe('');
+      expect(regions.get(NOTE_REGION)).toEqual(beside(box(300, 200)));
+      expect(note.nudging()).toBe(true);
+    });
+
+    it('an open note hides with the world and comes back beside its champion, wherever it went', () => {
+      let where: ReturnType<typeof box> | null = box(100, 400);
+      note.arrived(() => where);
+      note.setHidden(true);
+      expect(card()?.style.display).toBe('none');
+      expect(regions.get(NOTE_REGION)).toBeNull();
+      where = box(500, 300);
+      note.setHidden(false);
+      expect(card()?.style.display).toBe('');
+      expect(regions.get(NOTE_REGION)).toEqual(beside(box(500, 300)));
+    });
+
+    it.each([
+      ['open before', false],
+      ['arrived during', true],
+    ])('a note %s peek closes when its champion left meanwhile', (_, arriveHidden) => {
+      let where: ReturnType<typeof box> | null = box(100, 400);
+      if (arriveHidden) note.setHidden(true);
+      note.arrived(() => where);
+      note.setHidden(true);
+      where = null;
+      note.setHidden(false);
+      expect(card()).toBeNull();
+      expect(regions.get(NOTE_REGION) ?? null).toBeNull();
+    });
   });
 });

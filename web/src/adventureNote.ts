@@ -29,6 +29,9 @@ export interface AnchorBox {
   top: number;
 }
 
+/** The champion's hit box now; null once it has left the window. */
+export type Anchor = () => AnchorBox | null;
+
 /** Beside the anchor on its right, else on its left, always inside the window. */
 export function notePlacement(r: AnchorBox, w: number, h: number, W: number, H: number): { left: number; top: number } {
   let left = r.right + NOTE_GAP;
@@ -86,6 +89,10 @@ export function createAdventureNote(d: AdventureNoteDeps) {
   let pending = false;
   /** Peek or the tray's hide: the card stays, unseen and click-through. */
   let hidden = false;
+  /** The champion the note belongs to. */
+  let anchor: Anchor | null = null;
+  /** An arrival while the world was hidden: the card is made when it shows again. */
+  let deferred = false;
 
   function place(anchor: AnchorBox): void {
     if (!el) return;
@@ -125,24 +132,31 @@ export function createAdventureNote(d: AdventureNoteDeps) {
       return pending;
     },
     /** A champion arrived: the note on the first arrival of a visit. */
-    arrived(anchor: AnchorBox): void {
+    arrived(champion: Anchor): void {
       if (shown) return;
       shown = true;
       pending = true;
-      show(anchor);
+      anchor = champion;
+      // Its hit box is hidden too and measures nothing: wait for the world.
+      if (hidden) deferred = true;
+      else show(champion() ?? { left: 0, right: 0, top: 0 });
     },
     /** A champion was put down: a waiting note moves beside it and paints again. */
-    landed(anchor: AnchorBox): void {
+    landed(champion: Anchor): void {
       if (!pending) return;
       pending = false;
-      if (!el) return;
-      place(anchor);
+      anchor = champion;
+      if (!el || hidden) return;
+      const box = champion();
+      if (box) place(box);
       repaintFrames = REPAINT_FRAMES;
     },
     /** The window emptied: the next arrival starts a new visit. */
     emptied(): void {
       shown = false;
       pending = false;
+      deferred = false;
+      anchor = null;
       close();
     },
     show,
@@ -152,14 +166,30 @@ export function createAdventureNote(d: AdventureNoteDeps) {
     setHidden(h: boolean): void {
       if (hidden === h) return;
       hidden = h;
+      if (h) {
+        if (el) el.style.display = 'none';
+        d.setRegion(NOTE_REGION, null);
+        return;
+      }
+      // Beside its champion as it stands now, or gone with it.
+      const box = anchor ? anchor() : null;
+      if (deferred) {
+        deferred = false;
+        if (box) show(box);
+        return;
+      }
       if (!el) return;
-      el.style.display = h ? 'none' : '';
-      if (h) d.setRegion(NOTE_REGION, null);
+      if (anchor && !box) {
+        close();
+        return;
+      }
+      el.style.display = '';
+      if (box) place(box);
       else {
         const r = el.getBoundingClientRect();
         d.setRegion(NOTE_REGION, { x: r.left, y: r.top, w: r.width, h: r.height });
-        repaintFrames = REPAINT_FRAMES;
       }
+      repaintFrames = REPAINT_FRAMES;
     },
     /** The draw needs every frame while the card is being nudged onto the screen. */
     nudging: (): boolean => el !== null && repaintFrames > 0,

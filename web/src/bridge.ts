@@ -49,6 +49,8 @@ export interface Commands {
   };
   end_cross_drag: { args: undefined; result: null };
   send_home: { args: { payload: TravelState }; result: null };
+  /** The champion handed to this window is mounted. */
+  arrived: { args: { id: string }; result: null };
   recall: { args: undefined; result: null };
   get_autostart: { args: undefined; result: boolean };
   set_autostart: { args: { enabled: boolean }; result: boolean };

@@ -34,12 +34,22 @@ void on_scale_changed(GtkWidget* widget, GParamSpec*, gpointer d) {
   }
 }
 
+// What was sent to a page before it (re)loads or its process dies is lost.
+void page_stopped(SignalData* sd) {
+  if (sd->impl->hooks.page_stopped) sd->impl->hooks.page_stopped(sd->label);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load, gpointer d) {
+  if (load == WEBKIT_LOAD_STARTED) page_stopped(static_cast<SignalData*>(d));
+}
+
 // All overlays share one web process, so a crash blanks every monitor: each
 // page is loaded again and picks up its saved state. A page that dies again
 // within a minute is left alone rather than restarted in a loop.
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer d) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* sd = static_cast<SignalData*>(d);
+  page_stopped(sd);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto w = sd->impl->find(sd->label);
   if (!w) return;
   const gint64 now = g_get_monotonic_time();
@@ -172,6 +182,7 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                    }),
                    data);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
+  g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), data);
   // Without a compositor the host paints the window from the page's picture.
   g_signal_connect(w->view, "draw", G_CALLBACK(&Impl::on_view_draw), data);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));

@@ -9,7 +9,7 @@ export interface Timers {
   clearTimeout(handle: unknown): void;
 }
 
-const pageTimers: Timers = {
+export const pageTimers: Timers = {
   setTimeout: (fn, ms) => setTimeout(fn, ms),
   clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
 };

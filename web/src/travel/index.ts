@@ -50,6 +50,7 @@ export function startTravel(w: TravelWiring): { travel: Travel<Unit>; note: Adve
     host: {
       crossDrag: (args) => invoke('cross_drag', args),
       sendHome: (payload) => invoke('send_home', { payload }),
+      arrived: (id) => invoke('arrived', { id }),
       windowConfig: () => invoke('get_window_config'),
     },
     readAway: (id) => readAway(id),

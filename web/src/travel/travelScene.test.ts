@@ -1,10 +1,10 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Rect, TravelState, WindowRole } from '../bridge';
 import type { ChampionId } from '../companionBus';
 import type { MountOptions } from '../units/record';
 import { View, LIFT_MAX } from '../world';
 import type { AwayRecord } from './away';
-import { createTravel, type TravelUnit } from './travelScene';
+import { createTravel, SEND_HOME_TIMEOUT_MS, type TravelUnit } from './travelScene';
 
 interface FakeUnit extends TravelUnit {
   x: number;
@@ -71,6 +71,7 @@ function rig(o: { isHome?: boolean; label?: string; away?: Record<string, AwayRe
       log.sent.push(p);
       return Promise.resolve(null as unknown);
     }),
+    arrived: vi.fn((_id: string) => Promise.resolve(null as unknown)),
     windowConfig: vi.fn(() =>
       Promise.resolve({ label: 'x', isHome: false, neighbors: { left: null, right: 'overlay-2' } } as unknown),
     ),
@@ -144,6 +145,7 @@ describe('arrival', () => {
     expect(r.log.drags).toEqual([[u, 0, 0, true]]);
     expect(r.log.notes).toEqual(['arrived']);
     expect(r.log.ended).toBe(0);
+    expect(r.host.arrived.mock.calls).toEqual([['mage']]);
   });
 
   it('carries mana and the far-element cost when the state has them', async () => {
@@ -188,6 +190,7 @@ describe('arrival', () => {
       for (const i of order) await r.load(i);
       expect(r.list.map((u) => [u.id, u.score])).toEqual([['mage', 2]]);
       expect(r.log.drags).toHaveLength(1);
+      expect(r.host.arrived).toHaveBeenCalledTimes(1);
     }
   });
 
@@ -202,14 +205,18 @@ describe('arrival', () => {
     expect(r.list).toHaveLength(1);
   });
 
-  it('a failed mount ends the crossing with "adopt failed"', async () => {
-    const r = rig();
+  it('a failed mount ends the crossing with "adopt failed"; the host then sends the champion home', async () => {
+    const r = rig({ isHome: true });
     r.travel.onAdopt({ state: state(), edge: 'left' });
     r.loading[0]?.reject(new Error('no model'));
     await flush();
     expect(r.warn).toHaveBeenCalledWith('adopt failed', expect.any(Error));
     expect(r.log.ended).toBe(1);
     expect(r.log.drags).toEqual([]);
+    expect(r.host.arrived).not.toHaveBeenCalled();
+    // Unconfirmed, so the host sends it home, and nothing here still waits on the failed mount.
+    void r.travel.onIncomingHome({ state: state() });
+    expect(r.log.mounts).toHaveLength(2);
   });
 
   it('the home window shows no note and takes in what the champion earned away', async () => {
@@ -234,6 +241,17 @@ describe('departure and the note', () => {
     expect(r.log.removed.map((u) => u.userPlaced)).toEqual([false]);
     r.travel.onRemoved();
     expect(r.log.notes).toEqual(['arrived', 'emptied']);
+  });
+
+  it('depart calls off an arrival still mounting: it never shows here nor confirms', async () => {
+    const r = rig();
+    r.travel.onAdopt({ state: state(), edge: 'left' });
+    r.travel.onDepart({ id: 'mage' });
+    await r.load();
+    expect(r.list).toEqual([]);
+    expect(r.host.arrived).not.toHaveBeenCalled();
+    expect(r.log.drags).toEqual([]);
+    expect(r.log.ended).toBe(1);
   });
 });
 
@@ -267,6 +285,61 @@ describe('recall', () => {
     expect(r.list).toHaveLength(0);
   });
 
+  it('sends home an arrival still mounting, and drops it when its mount finishes', async () => {
+    const r = rig();
+    r.travel.onAdopt({ state: state({ id: 'rogue' }), edge: 'left' });
+    await r.load();
+    r.travel.onAdopt({ state: state({ score: 30, mana: 40 }), edge: 'left' });
+    r.travel.onRecall(); // an unplug while the mage loads
+    expect(r.log.sent.map((s) => s.id)).toEqual(['rogue', 'mage']);
+    expect(r.log.sent[1]).toMatchObject({ score: 30, mana: 40, liftFrac: 0.07 });
+    await r.load();
+    expect(r.list).toEqual([]);
+    expect(r.host.arrived.mock.calls).toEqual([['rogue']]);
+    expect(r.log.ended).toBe(1); // the crossing it was carrying ends
+    expect(r.log.notes).toEqual(['arrived']);
+    r.travel.onRecall();
+    expect(r.log.sent).toHaveLength(2);
+  });
+
+  describe('an answer that never comes', () => {
+    afterEach(() => void vi.useRealTimers());
+
+    it('puts the champion back as it was, so the next recall sends it again', async () => {
+      vi.useFakeTimers();
+      const r = rig();
+      r.travel.onAdopt({ state: state(), edge: 'left' });
+      await r.load();
+      let answer: () => void = () => {};
+      r.host.sendHome.mockImplementationOnce(() => new Promise((res) => (answer = () => res(null))));
+      r.travel.onRecall();
+      vi.advanceTimersByTime(SEND_HOME_TIMEOUT_MS - 1);
+      r.travel.onRecall();
+      expect(r.host.sendHome).toHaveBeenCalledTimes(1);
+      vi.advanceTimersByTime(1);
+      expect(r.warn).toHaveBeenCalledWith('send_home failed', expect.any(Error));
+      expect(r.list).toHaveLength(1);
+      // A late answer still means the host passed it home: it must not stay here too.
+      answer();
+      await flush();
+      expect(r.list).toHaveLength(0);
+    });
+
+    it('is retried by the next recall', async () => {
+      vi.useFakeTimers();
+      const r = rig();
+      r.travel.onAdopt({ state: state(), edge: 'left' });
+      await r.load();
+      r.host.sendHome.mockImplementationOnce(() => new Promise(() => {}));
+      r.travel.onRecall();
+      vi.advanceTimersByTime(SEND_HOME_TIMEOUT_MS);
+      r.travel.onRecall();
+      expect(r.host.sendHome).toHaveBeenCalledTimes(2);
+      await flush();
+      expect(r.list).toHaveLength(0);
+    });
+  });
+
   it('the home window ignores recall', () => {
     const r = rig({ isHome: true });
     r.list.push(makeUnit('mage', {}));
@@ -289,6 +362,15 @@ describe('incoming-home', () => {
     await r.travel.onIncomingHome({ state: state() });
     expect(r.log.mounts).toHaveLength(1);
     expect(r.log.recalled).toBe(2);
+  });
+
+  it('while an arrival of the champion mounts here, mounts nothing more: one unit only', async () => {
+    const r = rig({ isHome: true });
+    r.travel.onAdopt({ state: state(), edge: 'right', target: 'main' });
+    await r.travel.onIncomingHome({ state: state() }); // the host gave up waiting for the arrival
+    expect(r.log.mounts).toHaveLength(1);
+    await r.load();
+    expect(r.list).toHaveLength(1);
   });
 
   it.each<[string, boolean, unknown]>([

@@ -8,9 +8,9 @@ import type { ChampionId } from '../companionBus';
 import type { CrossDir } from '../units/drag';
 import type { MountOptions } from '../units/record';
 import { LIFT_MAX } from '../world';
-import type { AnchorBox } from '../adventureNote';
+import type { Anchor, AnchorBox } from '../adventureNote';
 import { type AwayRecord, mergeProgress } from './away';
-import { askToCross, type Timers } from './crossing';
+import { askToCross, pageTimers, type Timers } from './crossing';
 import { type ArrivingState, dragState, entrySlot, readTravelState, type TravellingUnit } from './state';
 
 /** What travel needs of a unit. */
@@ -39,6 +39,8 @@ export interface TravelUnits<U extends TravelUnit> {
 export interface TravelHost {
   crossDrag(args: { dir: CrossDir; payload: TravelState; entryFracY: number }): Promise<unknown>;
   sendHome(payload: TravelState): Promise<unknown>;
+  /** The champion the host handed here is mounted; until it hears so, the host keeps it safe. */
+  arrived(id: ChampionId): Promise<unknown>;
   windowConfig(): Promise<unknown>;
 }
 
@@ -49,7 +51,7 @@ export interface TravelDeps<U extends TravelUnit> {
   units: TravelUnits<U>;
   regions: { setRegion(id: string, rect: Rect | null): void };
   bus: { activeChampion: ChampionId };
-  note: { arrived(anchor: AnchorBox): void; landed(anchor: AnchorBox): void; emptied(): void };
+  note: { arrived(anchor: Anchor): void; landed(anchor: Anchor): void; emptied(): void };
   host: TravelHost;
   /** What the champion earned on a satellite (home window). */
   readAway(id: string): AwayRecord | null;
@@ -61,16 +63,21 @@ export interface TravelDeps<U extends TravelUnit> {
 
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null;
 
+/** A recall waits this long for the host to take a champion; then the champion counts as still here. */
+export const SEND_HOME_TIMEOUT_MS = 3000;
+
 export type Travel<U extends TravelUnit = TravelUnit> = ReturnType<typeof createTravel<U>>;
 
 export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
   const { role, units } = d;
   const warn = d.warn ?? console.warn;
-  // The newest arrival of each champion: an older one still loading gives way to it.
-  const latestArrival = new Map<string, number>();
+  const timers = d.timers ?? pageTimers;
+  // Arrivals still mounting, the newest of each champion: an older one still
+  // loading gives way to it, and one that is missing here was called off.
+  const mounting = new Map<string, { seq: number; state: ArrivingState }>();
   let arrivals = 0;
-  // Champions on their way home from here, waiting for the host to take them.
-  const sending = new Set<U>();
+  // Champions on their way home from here, by the attempt that sends them.
+  const sending = new Map<U, object>();
   // Returning champions whose model is loading on the home window.
   const returning = new Set<string>();
 
@@ -98,6 +105,8 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
 
   function onDepart(p: unknown): void {
     if (!isRecord(p) || typeof p.id !== 'string') return;
+    // One still mounting is called off: it must not turn up after leaving.
+    mounting.delete(p.id);
     const u = units.findUnit(p.id);
     if (!u) return;
     // Its slot here was the edge it crossed at: when it comes back by a restart
@@ -106,28 +115,44 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
     units.removeUnit(u);
   }
 
+  const anchorOf =
+    (u: U): Anchor =>
+    () =>
+      units.list.includes(u) ? u.hitEl.getBoundingClientRect() : null;
+
   async function spawnIncoming(s: ArrivingState, edge: unknown, entryFracY: unknown): Promise<void> {
     units.hostCrossDrag();
     const seq = ++arrivals;
-    latestArrival.set(s.id, seq);
     const before = units.findUnit(s.id);
     if (before) units.removeUnit(before);
     const { x, liftFrac } = entrySlot(edge, entryFracY, d.view.B.halfW);
     const { score, mana } = progressOf(s);
-    const u = await units.mountUnit(s.id, { x, liftFrac, score, mana, element: s.element, farCost: s.farCost });
-    if (latestArrival.get(s.id) !== seq) {
-      // A newer arrival of the same champion has taken over: one unit only.
+    mounting.set(s.id, { seq, state: { ...s, score, ...(mana === undefined ? {} : { mana }) } });
+    let u: U;
+    try {
+      u = await units.mountUnit(s.id, { x, liftFrac, score, mana, element: s.element, farCost: s.farCost });
+    } catch (err) {
+      // Not mounting any more: a recall or a return home must not wait on it.
+      if (mounting.get(s.id)?.seq === seq) mounting.delete(s.id);
+      throw err;
+    }
+    const current = mounting.get(s.id);
+    if (current?.seq !== seq) {
+      // A newer arrival of the same champion has taken over (one unit only),
+      // or this one was sent home or away while it loaded.
       if (units.list.includes(u)) units.removeUnit(u);
+      if (!current) units.endHostedCrossing();
       return;
     }
-    latestArrival.delete(s.id);
+    mounting.delete(s.id);
     for (const other of [...units.list]) if (other.id === s.id && other !== u) units.removeUnit(other);
     if (units.findUnit(s.id) !== u) {
       // Removed while its model loaded.
       units.endHostedCrossing();
       return;
     }
-    if (!role.isHome) d.note.arrived(u.hitEl.getBoundingClientRect());
+    d.host.arrived(u.id).catch((err: unknown) => warn('arrived failed', err));
+    if (!role.isHome) d.note.arrived(anchorOf(u));
     d.bus.activeChampion = u.id;
     // The whole window, so the overlay keeps the mouse for the continued drag.
     d.regions.setRegion(u.region, { x: 0, y: 0, w: d.view.W, h: d.view.H });
@@ -150,30 +175,55 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
     });
   }
 
-  /** A satellite sends every champion home; each leaves once the host has taken it. */
+  /**
+   * Asks the host to take the unit home; it leaves once the host has. An
+   * answer that never comes leaves it here as it was, for the next recall.
+   */
+  function sendUnitHome(u: U): void {
+    const attempt = {};
+    sending.set(u, attempt);
+    const current = (): boolean => sending.get(u) === attempt;
+    let answered = false;
+    const timer = timers.setTimeout(() => {
+      if (answered || !current()) return;
+      sending.delete(u);
+      warn('send_home failed', new Error(`no answer within ${SEND_HOME_TIMEOUT_MS} ms`));
+    }, SEND_HOME_TIMEOUT_MS);
+    d.host.sendHome(dragState(u)).then(
+      () => {
+        answered = true;
+        timers.clearTimeout(timer);
+        if (current()) sending.delete(u);
+        // Even a late answer: the home window has it now, so it can't stay here too.
+        if (units.list.includes(u)) units.removeUnit(u);
+      },
+      (err: unknown) => {
+        answered = true;
+        timers.clearTimeout(timer);
+        if (!current()) return;
+        // Still standing where it was: nothing is lost, the bell can try again.
+        sending.delete(u);
+        warn('send_home failed', err);
+      },
+    );
+  }
+
+  /** A satellite sends every champion home, those still mounting included. */
   function onRecall(): void {
     if (role.isHome) return;
-    for (const u of [...units.list]) {
-      if (sending.has(u)) continue;
-      sending.add(u);
-      d.host.sendHome(dragState(u)).then(
-        () => {
-          sending.delete(u);
-          if (units.list.includes(u)) units.removeUnit(u);
-        },
-        (err: unknown) => {
-          // Still standing where it was: nothing is lost, the bell can try again.
-          sending.delete(u);
-          warn('send_home failed', err);
-        },
-      );
+    for (const u of [...units.list]) if (!sending.has(u)) sendUnitHome(u);
+    for (const [id, { state }] of [...mounting]) {
+      // Called off: the mount, when it finishes, drops the unit.
+      mounting.delete(id);
+      d.host.sendHome(state).catch((err: unknown) => warn('send_home failed', err));
     }
   }
 
   async function onIncomingHome(p: unknown): Promise<void> {
     if (!role.isHome || !isRecord(p) || p.state === undefined || p.state === null) return;
     const s = checked('incoming-home', p.state);
-    if (!s || returning.has(s.id)) return;
+    // An arrival of it mounting here already brings it home.
+    if (!s || returning.has(s.id) || mounting.has(s.id)) return;
     if (!units.findUnit(s.id)) {
       returning.add(s.id);
       const { score, mana } = progressOf(s);
@@ -217,7 +267,7 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
     },
     /** A unit was put down: a waiting note moves beside it. */
     onLanded(u: U): void {
-      d.note.landed(u.hitEl.getBoundingClientRect());
+      d.note.landed(anchorOf(u));
     },
   };
 }

@@ -18,6 +18,7 @@
 //   {"type":"shown","label":..,"shown":..}              an overlay steps aside or back
 //   {"type":"fullscreen","rects":[{x,y,w,h}..]}         the other programs' visible full-screen windows
 //   {"type":"keyboard","label":..,"wanted":..}          a page wants the keyboard or no longer
+//   {"type":"page-stopped","label":..}                  a page starts (re)loading or its web process ended
 // In (stdin), "<id> <verb> [arguments]":
 //   eval <label> <expression>   awaited, JSON-serialisable result
 //   windows                     the probe's description of every window
@@ -83,6 +84,10 @@ class TapPlatform final : public Platform {
       if (changed) changed(composited);
     };
     tapped.drawn = hooks.drawn;
+    tapped.page_stopped = [stopped = hooks.page_stopped](const std::string& label) {
+      print({{"type", "page-stopped"}, {"label", label}});
+      if (stopped) stopped(label);
+    };
     tapped.setup = [this, setup = hooks.setup]() {
       Status s = setup ? setup() : Status::success();
       if (s.ok) {
