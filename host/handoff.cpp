@@ -129,17 +129,30 @@ void page_listening(Host& host, std::string_view label) {
   host.state.listening.update([&](auto& pages) { pages.emplace(label); });
 }
 
-void page_stopped(Host& host, std::string_view label) {
+namespace {
+
+// `everything`: also the champions that stood there, not only those on their way.
+void forget_page(Host& host, std::string_view label, bool everything) {
   host.state.listening.update([&](auto& pages) {
     if (auto it = pages.find(label); it != pages.end()) pages.erase(it);
   });
-  // Whatever it held or was mounting is gone with the page: no need to wait.
-  const Pending lost = take_departures(host, [&](const Departure& d) { return d.target == label; });
-  for (const auto& [id, d] : lost) return_home(host, id, d, "its page stopped");
+  // What it was mounting is gone with the page: no need to wait.
+  const Pending lost = take_departures(
+      host, [&](const Departure& d) { return d.target == label && (everything || !d.arrived); });
+  for (const auto& [id, d] : lost)
+    return_home(host, id, d, everything ? "its window went" : "its page stopped");
+}
+
+}  // namespace
+
+void page_stopped(Host& host, std::string_view label) {
+  // Those that stood there come back with the page, which restores them from
+  // the records it keeps; sending them home too would make two.
+  forget_page(host, label, false);
 }
 
 void window_destroyed(Host& host, std::string_view label) {
-  page_stopped(host, label);
+  forget_page(host, label, true);
   host.state.hit_regions.update([&](auto& regions) {
     if (auto it = regions.find(label); it != regions.end()) regions.erase(it);
   });

@@ -27,11 +27,12 @@ void arrived(Host& host, std::string_view caller, std::string_view id);
 // The page of `label` asked for its role: it hears events from now on.
 void page_listening(Host& host, std::string_view label);
 // The page of `label` is (re)loading or its web process ended: events sent
-// there are lost, and so is every champion it was handed, arrived or not;
-// they go home. (The home window deploys its own again as it starts.)
+// there are lost, and so is every champion still on its way there; they go
+// home. Those that stood there come back with the page (a satellite restores
+// what its records say stands on it; the home window deploys its own).
 void page_stopped(Host& host, std::string_view label);
-// The window itself is gone: also forgets its hit regions, so a label used
-// again later starts without any.
+// The window itself is gone: every champion it was handed goes home, and its
+// hit regions are forgotten, so a label used again later starts without any.
 void window_destroyed(Host& host, std::string_view label);
 
 // Sends home every champion whose arrival was not confirmed by `now`.

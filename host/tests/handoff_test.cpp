@@ -213,7 +213,7 @@ TEST_F(Handoff, SendHomeByTheTargetSettlesItsArrival) {
                                             {"main", "incoming-home", R"({"state":{"id":"rogue"}})"}}));
 }
 
-TEST_F(Handoff, APageThatStopsSendsHomeEveryChampionItWasHanded) {
+TEST_F(Handoff, APageThatStopsSendsHomeWhatWasOnItsWayThereAndAGoneWindowEverything) {
   drag("main", "right");  // still mounting there
   drag("main", "right", R"({"id":"rogue"})");
   call("overlay-2", "arrived", R"({"id":"rogue"})");  // standing there
@@ -223,14 +223,18 @@ TEST_F(Handoff, APageThatStopsSendsHomeEveryChampionItWasHanded) {
   fake.clear_log();
   const std::string said = stderr_of([&] { page_stopped(host, "overlay-2"); });
   EXPECT_EQ(fake.emitted(), (std::vector<E>{{"overlay-2", "depart", R"({"id":"mage"})"},
-                                            {"main", "incoming-home", R"({"state":{"id":"mage"}})"},
-                                            {"overlay-2", "depart", R"({"id":"rogue"})"},
-                                            {"main", "incoming-home", R"({"state":{"id":"rogue"}})"}}));
-  EXPECT_NE(said.find("rogue was lost with the page of overlay-2"), std::string::npos) << said;
+                                            {"main", "incoming-home", R"({"state":{"id":"mage"}})"}}))
+      << "the rogue comes back with the reloaded page, from its records";
+  EXPECT_NE(said.find("mage did not arrive on overlay-2"), std::string::npos) << said;
   EXPECT_TRUE(expire_departures(host, Clock::now())) << "the archer is still on its way";
   fake.clear_log();
   page_stopped(host, "main");
   EXPECT_TRUE(fake.emitted().empty());
+
+  const std::string gone = stderr_of([&] { window_destroyed(host, "overlay-2"); });
+  EXPECT_EQ(fake.emitted(), (std::vector<E>{{"overlay-2", "depart", R"({"id":"rogue"})"},
+                                            {"main", "incoming-home", R"({"state":{"id":"rogue"}})"}}));
+  EXPECT_NE(gone.find("rogue was lost with the page of overlay-2"), std::string::npos) << gone;
 }
 
 TEST_F(Handoff, TheWatchLoopSendsOverdueArrivalsHomeAndStaysAwakeUntilThen) {
@@ -249,9 +253,8 @@ TEST_F(Handoff, TheWatchLoopSendsOverdueArrivalsHomeAndStaysAwakeUntilThen) {
 
 TEST_F(Handoff, ADestroyedWindowLeavesNoRegionsForTheNextWindowOfItsLabel) {
   call("overlay-2", "update_hit_regions", R"({"regions":[[1,2,3,4]]})");
-  layout({mon(-1920, 0), mon(0, 0)}, 1);  // monitor 2 unplugged
-  fake.run_delayed();                     // its grace is over
-  ASSERT_EQ(fake.destroyed(), std::vector<std::string>{"overlay-2"});
+  layout({mon(-1920, 0), mon(0, 0)}, 1);  // monitor 2 unplugged, its grace over
+  ASSERT_FALSE(fake.has_window("overlay-2"));
   EXPECT_FALSE(host.state.hit_regions.get().contains("overlay-2"));
   layout({mon(-1920, 0), mon(0, 0), mon(1920, 0)}, 1);  // and back
   EXPECT_FALSE(host.state.hit_regions.get().contains("overlay-2"));
