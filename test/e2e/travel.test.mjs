@@ -272,153 +272,6 @@ const nameplateCentres = () => app.eval('main', `[...document.querySelectorAll('
   return r.x + r.width / 2;
 })`);
 
-test('a champion left on the satellite and one being dragged there at SIGTERM stand there after the restart', async () => {
-  await desk.layout([MAIN, SIDE]);
-  await app.pageReady('overlay-1');
-  await boxesOn('main', TEAM);
-  const left = await dragAcross({ dropX: 200 });
-  await release(left.from);
-  await boxesOn('overlay-1', 1);
-  // The second is still under the held button, at the far side of the satellite.
-  const held = await dragAcross({ dropX: 460 });
-  // Recorded as it goes: wait until the record has caught up with the pointer (it stops changing).
-  let last = null;
-  await waitFor('its spot on record', async () => {
-    const at = (await stored('overlay-1', `avatarPlayer.v2.away.${held.id}`))?.at;
-    const settled = at?.label === 'overlay-1' && last !== null && at.x === last;
-    last = at?.x ?? null;
-    return settled;
-  }, { timeout: 10000, interval: 400 });
-  app.proc.kill('SIGTERM');
-  assert.equal((await app.exited).code, 0);
-  await desk.x('xdotool', ['mouseup', '1']);
-
-  app = await start();
-  const side = (await boxesOn('overlay-1', 2)).sort((a, b) => a.cx - b.cx);
-  await boxesOn('main', TEAM - 2);
-  await move(SIDE_X + 30, 30);
-  await drawn('overlay-1');
-  await desk.screenshot(resolve(SHOTS, '4-after-sigterm-restart.png'));
-  assert.ok(Math.abs(side[0].cx - left.dropped.cx) < 12, `put down at ${left.dropped.cx}, stands at ${side[0].cx}`);
-  assert.ok(Math.abs(side[1].cx - 460) < 40, `dragged to 460, stands at ${side[1].cx}`);
-
-  // Picked up by a drag to the right, and it follows.
-  for (const b of side) {
-    await dragRight('overlay-1', b, 80);
-    await waitFor('the champion under the pointer', async () =>
-      (await hitBoxes('overlay-1')).some((n) => Math.abs(n.cx - (b.cx + 80)) < 12), { timeout: 10000, interval: 100 })
-      .catch(async () => assert.fail(`dragged ${b.cx} by 80: ${JSON.stringify(await hitBoxes('overlay-1'))}`));
-    await desk.x('xdotool', ['mouseup', '1']);
-  }
-  await move(SIDE_X + 30, 30);
-});
-
-test('Idle size changed on the home window reaches a champion on the satellite at once', async () => {
-  const [b] = (await boxesOn('overlay-1', 2)).sort((x, y) => x.cx - y.cx);
-  const menu = menuDriver(desk, () => app, SHOTS);
-  // From a home window letting the mouse through, so the click waits for it to take the mouse.
-  await move(400, 40);
-  await untilCaptures('main', false);
-  // The home icon toggles the team page: a click the overlay did not take yet is made again.
-  const teamPage = () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`);
-  for (let tries = 0; tries < 3 && !(await teamPage()); tries++) {
-    await menu.click('.rib-home');
-    await waitFor('the team page', teamPage, { timeout: 4000, interval: 100 }).catch(() => {});
-  }
-  assert.ok(await teamPage(), 'the team page is open');
-  await menu.settled();
-  // This monitor is short: the panel scrolls to its last row.
-  await app.eval('main', `(document.querySelector('.cm-action[data-action="settings"]').scrollIntoView({ block: 'center' }), true)`);
-  await menu.click('.cm-action[data-action="settings"]');
-  const slider = '[data-setting="idleSize"] input[type=range]';
-  await menu.box(slider);
-  // The slider's own input event, as a drag of its thumb sends it.
-  const setIdle = (v) => app.eval('main', `(() => {
-    const el = document.querySelector('${slider}');
-    el.value = '${v}';
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-    return true;
-  })()`);
-  // Measured awake (a sleeping champion's "z" drifts above it), once the size has stopped easing.
-  let i = 0;
-  let prev = null;
-  const settledHeight = (what, file, ok) => waitFor(what, async () => {
-    await move(SIDE_X + 30 + (i++ % 2) * 20, 30);
-    // The box's centre moves with the size: read it again.
-    const now = (await hitBoxes('overlay-1')).reduce((a, c) => (Math.abs(c.cx - b.cx) < Math.abs(a.cx - b.cx) ? c : a));
-    const h = await drawnHeight(now, resolve(SHOTS, file));
-    const steady = prev !== null && Math.abs(h - prev) <= 4;
-    prev = h;
-    return steady && ok(h) && h;
-  }, { timeout: 15000, interval: 300 });
-  await setIdle(70);
-  const at70 = await settledHeight('the champion on the satellite at 70 %', '5-satellite-idle-70.png', (h) => h > 40);
-  await setIdle(17);
-  const at17 = await settledHeight('the champion on the satellite at 17 %', '6-satellite-idle-17.png', (h) => h < at70 * 0.4)
-    .catch(() => assert.fail(`still ${prev} px tall after ${at70} px at 70 %`));
-  // In proportion, give or take a raised bow or staff and the pixel edge.
-  assert.ok(Math.abs(at17 - (at70 * 17) / 70) < 8, `70 %: ${at70} px, 17 %: ${at17} px`);
-  await setIdle(28);
-});
-
-test('with the satellite gone at the next start, champions left there stand on their nameplates at home', async () => {
-  await app.stop();
-  await desk.unplug(1);
-  app = await Harness.start(desk);
-  await app.send('mute', 'cursor');
-  await app.pageReady('main');
-  await boxesOn('main', TEAM);
-  // Each on a nameplate of its own: none piled, none at the edge it left from.
-  let seen = null;
-  await waitFor('every champion on its own nameplate', async () => {
-    const cells = await nameplateCentres();
-    const now = await hitBoxes('main');
-    seen = { cells, boxes: now.map((b) => b.cx) };
-    const taken = new Set(now.map((b) => cells.findIndex((c) => Math.abs(c - b.cx) < 4)));
-    return cells.length === TEAM && !taken.has(-1) && taken.size === TEAM;
-  }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(JSON.stringify(seen)));
-  await drawn('main');
-  await desk.screenshot(resolve(SHOTS, '7-satellite-gone-restart.png'));
-  const rightmost = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
-  await dragRight('main', rightmost, 40);
-  await waitFor('the rightmost champion follows to the right', async () =>
-    (await hitBoxes('main')).some((n) => Math.abs(n.cx - (rightmost.cx + 40)) < 12), { timeout: 10000, interval: 100 });
-  await desk.x('xdotool', ['mouseup', '1']);
-});
-
-test('a developer reset on the home window empties the satellite too, and nothing it held comes back', async () => {
-  await desk.layout([MAIN, SIDE]);
-  await app.pageReady('overlay-1');
-  const { id, from } = await dragAcross();
-  await release(from);
-  await boxesOn('overlay-1', 1);
-  await app.eval('main', `(localStorage.setItem('brindlow.admin', '1'), true)`);
-  await app.stop();
-  app = await start();
-  await boxesOn('overlay-1', 1);
-  await boxesOn('main', TEAM - 1);
-  await app.eval('overlay-1', '(window.e2eBefore = true)');
-  const menu = menuDriver(desk, () => app, SHOTS);
-  await menu.click('.ab-reset');
-  await waitFor('armed', () => app.eval('main', `document.querySelector('.ab-reset').textContent === 'Sure?'`));
-  await menu.click('.ab-reset');
-  await waitFor('the satellite loaded again', async () => {
-    try {
-      return (await app.eval('overlay-1', "typeof window.e2eBefore === 'undefined' && document.readyState === 'complete'")) === true;
-    } catch {
-      return false;
-    }
-  }, { timeout: 20000, interval: 200 });
-  await app.pageReady('main');
-  await boxesOn('overlay-1', 0);
-  await boxesOn('main', 0);
-  for (const c of ['archer', 'mage', 'wizard', 'rogue']) {
-    assert.equal(await stored('main', `avatarPlayer.v2.away.${c}`), null, `${c}'s record is gone (${id} was away)`);
-  }
-  await drawn('main');
-  await desk.screenshot(resolve(SHOTS, '8-after-reset.png'));
-});
-
 // --- Crossings that race a page that can't take the champion yet ---
 
 /** Champions on a window; none while its page is missing or loading. */
@@ -615,4 +468,157 @@ test('peek pressed during a drag onto the satellite: no note on the hidden world
   assert.ok(gap <= 20, `beside its champion: note ${JSON.stringify(note)}, champion ${JSON.stringify(champ)}`);
   await onScreen('the note', 'overlay-1', note);
   await desk.screenshot(resolve(SHOTS, '11-after-peek.png'));
+});
+
+test('a champion left on the satellite and one being dragged there at SIGTERM stand there after the restart', async () => {
+  await unplugSatellite();
+  await boxesOn('main', TEAM);
+  await desk.layout([MAIN, SIDE]);
+  await app.pageReady('overlay-1');
+  await boxesOn('main', TEAM);
+  const left = await dragAcross({ dropX: 200 });
+  await release(left.from);
+  await boxesOn('overlay-1', 1);
+  // The second is still under the held button, at the far side of the satellite.
+  const held = await dragAcross({ dropX: 460 });
+  // Recorded as it goes: wait until the record has caught up with the pointer (it stops changing).
+  let last = null;
+  await waitFor('its spot on record', async () => {
+    const at = (await stored('overlay-1', `avatarPlayer.v2.away.${held.id}`))?.at;
+    const settled = at?.label === 'overlay-1' && last !== null && at.x === last;
+    last = at?.x ?? null;
+    return settled;
+  }, { timeout: 10000, interval: 400 });
+  app.proc.kill('SIGTERM');
+  assert.equal((await app.exited).code, 0);
+  await desk.x('xdotool', ['mouseup', '1']);
+
+  app = await start();
+  const side = (await boxesOn('overlay-1', 2)).sort((a, b) => a.cx - b.cx);
+  await boxesOn('main', TEAM - 2);
+  await move(SIDE_X + 30, 30);
+  await drawn('overlay-1');
+  await desk.screenshot(resolve(SHOTS, '4-after-sigterm-restart.png'));
+  assert.ok(Math.abs(side[0].cx - left.dropped.cx) < 12, `put down at ${left.dropped.cx}, stands at ${side[0].cx}`);
+  assert.ok(Math.abs(side[1].cx - 460) < 40, `dragged to 460, stands at ${side[1].cx}`);
+
+  // Picked up by a drag to the right, and it follows.
+  for (const b of side) {
+    await dragRight('overlay-1', b, 80);
+    await waitFor('the champion under the pointer', async () =>
+      (await hitBoxes('overlay-1')).some((n) => Math.abs(n.cx - (b.cx + 80)) < 12), { timeout: 10000, interval: 100 })
+      .catch(async () => assert.fail(`dragged ${b.cx} by 80: ${JSON.stringify(await hitBoxes('overlay-1'))}`));
+    await desk.x('xdotool', ['mouseup', '1']);
+  }
+  await move(SIDE_X + 30, 30);
+});
+
+test('Idle size changed on the home window reaches a champion on the satellite at once', async () => {
+  const [b] = (await boxesOn('overlay-1', 2)).sort((x, y) => x.cx - y.cx);
+  const menu = menuDriver(desk, () => app, SHOTS);
+  // From a home window letting the mouse through, so the click waits for it to take the mouse.
+  await move(400, 40);
+  await untilCaptures('main', false);
+  // The home icon toggles the team page: a click the overlay did not take yet is made again.
+  const teamPage = () => app.eval('main', `!!document.querySelector('.cm-teamstrip')`);
+  for (let tries = 0; tries < 3 && !(await teamPage()); tries++) {
+    await menu.click('.rib-home');
+    await waitFor('the team page', teamPage, { timeout: 4000, interval: 100 }).catch(() => {});
+  }
+  assert.ok(await teamPage(), 'the team page is open');
+  await menu.settled();
+  // This monitor is short: the panel scrolls to its last row.
+  await app.eval('main', `(document.querySelector('.cm-action[data-action="settings"]').scrollIntoView({ block: 'center' }), true)`);
+  await menu.click('.cm-action[data-action="settings"]');
+  const slider = '[data-setting="idleSize"] input[type=range]';
+  await menu.box(slider);
+  // The slider's own input event, as a drag of its thumb sends it.
+  const setIdle = (v) => app.eval('main', `(() => {
+    const el = document.querySelector('${slider}');
+    el.value = '${v}';
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;
+  })()`);
+  // Measured awake (a sleeping champion's "z" drifts above it), once the size has stopped easing.
+  let i = 0;
+  let prev = null;
+  const settledHeight = (what, file, ok) => waitFor(what, async () => {
+    await move(SIDE_X + 30 + (i++ % 2) * 20, 30);
+    // The box's centre moves with the size: read it again.
+    const now = (await hitBoxes('overlay-1')).reduce((a, c) => (Math.abs(c.cx - b.cx) < Math.abs(a.cx - b.cx) ? c : a));
+    const h = await drawnHeight(now, resolve(SHOTS, file));
+    const steady = prev !== null && Math.abs(h - prev) <= 4;
+    prev = h;
+    return steady && ok(h) && h;
+  }, { timeout: 15000, interval: 300 });
+  await setIdle(70);
+  const at70 = await settledHeight('the champion on the satellite at 70 %', '5-satellite-idle-70.png', (h) => h > 40);
+  await setIdle(17);
+  const at17 = await settledHeight('the champion on the satellite at 17 %', '6-satellite-idle-17.png', (h) => h < at70 * 0.4)
+    .catch(() => assert.fail(`still ${prev} px tall after ${at70} px at 70 %`));
+  // In proportion, give or take a raised bow or staff and the pixel edge.
+  assert.ok(Math.abs(at17 - (at70 * 17) / 70) < 8, `70 %: ${at70} px, 17 %: ${at17} px`);
+  await setIdle(28);
+});
+
+test('with the satellite gone at the next start, champions left there stand on their nameplates at home', async () => {
+  await app.stop();
+  await desk.unplug(1);
+  app = await Harness.start(desk);
+  await app.send('mute', 'cursor');
+  await app.pageReady('main');
+  await boxesOn('main', TEAM);
+  // Each on a nameplate of its own: none piled, none at the edge it left from.
+  let seen = null;
+  await waitFor('every champion on its own nameplate', async () => {
+    const cells = await nameplateCentres();
+    const now = await hitBoxes('main');
+    seen = { cells, boxes: now.map((b) => b.cx) };
+    const taken = new Set(now.map((b) => cells.findIndex((c) => Math.abs(c - b.cx) < 4)));
+    return cells.length === TEAM && !taken.has(-1) && taken.size === TEAM;
+  }, { timeout: 10000, interval: 200 }).catch(() => assert.fail(JSON.stringify(seen)));
+  await drawn('main');
+  await desk.screenshot(resolve(SHOTS, '7-satellite-gone-restart.png'));
+  const rightmost = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
+  await dragRight('main', rightmost, 40);
+  await waitFor('the rightmost champion follows to the right', async () =>
+    (await hitBoxes('main')).some((n) => Math.abs(n.cx - (rightmost.cx + 40)) < 12), { timeout: 10000, interval: 100 });
+  await desk.x('xdotool', ['mouseup', '1']);
+});
+
+// Last: it leaves a fresh account behind.
+test('a developer reset on the home window empties the satellite too, and nothing it held comes back', async () => {
+  // From the whole team at home: an unplug brings back whatever the tests before left away.
+  await unplugSatellite();
+  await boxesOn('main', TEAM);
+  await desk.layout([MAIN, SIDE]);
+  await app.pageReady('overlay-1');
+  const { id, from } = await dragAcross();
+  await release(from);
+  await boxesOn('overlay-1', 1);
+  await app.eval('main', `(localStorage.setItem('brindlow.admin', '1'), true)`);
+  await app.stop();
+  app = await start();
+  await boxesOn('overlay-1', 1);
+  await boxesOn('main', TEAM - 1);
+  await app.eval('overlay-1', '(window.e2eBefore = true)');
+  const menu = menuDriver(desk, () => app, SHOTS);
+  await menu.click('.ab-reset');
+  await waitFor('armed', () => app.eval('main', `document.querySelector('.ab-reset').textContent === 'Sure?'`));
+  await menu.click('.ab-reset');
+  await waitFor('the satellite loaded again', async () => {
+    try {
+      return (await app.eval('overlay-1', "typeof window.e2eBefore === 'undefined' && document.readyState === 'complete'")) === true;
+    } catch {
+      return false;
+    }
+  }, { timeout: 20000, interval: 200 });
+  await app.pageReady('main');
+  await boxesOn('overlay-1', 0);
+  await boxesOn('main', 0);
+  for (const c of ['archer', 'mage', 'wizard', 'rogue']) {
+    assert.equal(await stored('main', `avatarPlayer.v2.away.${c}`), null, `${c}'s record is gone (${id} was away)`);
+  }
+  await drawn('main');
+  await desk.screenshot(resolve(SHOTS, '8-after-reset.png'));
 });
