@@ -296,9 +296,12 @@ const onScreen = (what, label, r) => waitFor(`${what} on screen`, async () => {
 /** The part of a champion's hit box its figure fills, above the stat bars. */
 const figureOf = (box) => ({ x: box.x, y: box.y, w: box.w, h: box.h * 0.6 });
 
-/** Presses on the rightmost home champion and carries it to just short of the seam, button held. */
+/**
+ * Presses on the rightmost home champion that does not already stand at the
+ * seam and carries it to just short of it, button held.
+ */
 async function holdNearSeam() {
-  const b = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
+  const b = (await hitBoxes('main')).filter((c) => c.cx < MAIN.w - 100).reduce((a, c) => (c.cx > a.cx ? c : a));
   await move(b.cx, b.cy);
   await untilCaptures('main', true);
   await desk.x('xdotool', ['mousedown', '1']);
@@ -314,7 +317,9 @@ async function holdNearSeam() {
 async function pushAcrossAndRelease(y, from) {
   let i = 0;
   const asked = await waitFor('the home page asks to cross', async () => {
-    await move(MAIN.w - 1 - (i++ % 2) * 6, y);
+    // On past the seam, as a user does: a champion grabbed right of its middle reaches its
+    // window's edge only with the pointer beyond it (the home window keeps the held pointer).
+    await move(MAIN.w - 1 + (i++ % 2) * 24, y);
     return app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'cross_drag', from)[0];
   }, { timeout: 20000, interval: 100 });
   if (asked.reply === true) {
