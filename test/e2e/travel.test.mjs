@@ -362,6 +362,17 @@ async function checkRace(t, from, taken) {
   }
 }
 
+/** The whole team on the home rail, the satellite's page ready: the bell brings back any left there. */
+async function teamAtHome() {
+  await app.pageReady('overlay-1');
+  await wholeTeam('a settled team');
+  if ((await countOn('overlay-1')) > 0) {
+    const bell = await rectOf('main', '.rib-bell');
+    await clickAt('main', bell.cx, bell.cy);
+    await boxesOn('main', TEAM);
+  }
+}
+
 async function replugSatellite() {
   const from = app.mark();
   await desk.layout([MAIN, SIDE]);
@@ -395,13 +406,7 @@ test('a drag onto a monitor plugged in a moment ago: the champion stays home or 
 });
 
 test('a drag onto a satellite whose page is reloading: the champion stays home or arrives, never vanishes', async (t) => {
-  await app.pageReady('overlay-1');
-  await wholeTeam('a settled team');
-  if ((await countOn('overlay-1')) > 0) {
-    const bell = await rectOf('main', '.rib-bell');
-    await clickAt('main', bell.cx, bell.cy);
-    await boxesOn('main', TEAM);
-  }
+  await teamAtHome();
   const y = await holdNearSeam();
   const from = app.mark();
   // The push races the reload: refused, taken before the page stops, or after it listens again.
@@ -416,13 +421,7 @@ test('a drag onto a satellite whose page is reloading: the champion stays home o
 });
 
 test('unplugging the satellite while a champion arrives on it: the champion is home afterwards', async () => {
-  await app.pageReady('overlay-1');
-  await wholeTeam('a settled team');
-  if ((await countOn('overlay-1')) > 0) {
-    const bell = await rectOf('main', '.rib-bell');
-    await clickAt('main', bell.cx, bell.cy);
-    await boxesOn('main', TEAM);
-  }
+  await teamAtHome();
   const y = await holdNearSeam();
   const from = app.mark();
   await move(MAIN.w - 1, y);
