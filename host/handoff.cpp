@@ -160,13 +160,16 @@ void window_destroyed(Host& host, std::string_view label) {
 }
 
 bool expire_departures(Host& host, Clock::time_point now) {
+  // Every tick of an awake watch loop: one pass under one lock, and an empty
+  // table (the usual case) costs only the look.
   bool left = false;
-  const Pending due =
-      take_departures(host, [&](const Departure& d) { return !d.arrived && d.deadline <= now; });
-  for (const auto& [id, d] : due) return_home(host, id, d, "no word from it in time");
-  host.state.departures.read([&](const auto& all) {
-    left = std::any_of(all.begin(), all.end(), [](const auto& e) { return !e.second.arrived; });
+  const Pending due = take_departures(host, [&](const Departure& d) {
+    if (d.arrived) return false;
+    if (d.deadline <= now) return true;
+    left = true;
+    return false;
   });
+  for (const auto& [id, d] : due) return_home(host, id, d, "no word from it in time");
   return left;
 }
 
