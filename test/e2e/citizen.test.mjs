@@ -124,9 +124,10 @@ for (const wm of WINDOW_MANAGERS) {
       assert.equal(await active(desk), client);
     });
 
-    // xfwm4 on this virtual desktop keeps overlay-1 29 px inside the first monitor from its
-    // first map on, replugged or not (its work area is the first monitor alone): still run, not counted.
-    const xfwm4 = wm[0] === 'xfwm4' && 'xfwm4 keeps the satellite 29 px inside the first monitor on this desktop';
+    // GTK 3 sees only the dummy driver's first output (every GDK program here reports one
+    // 640 x 400 monitor and screen; RandR itself lists both), and xfwm4 takes its screen size
+    // from GTK: it keeps every window inside that first monitor, ours included. Still run, not counted.
+    const xfwm4 = wm[0] === 'xfwm4' && "xfwm4 sees only the dummy driver's first monitor on this desktop";
     await t.test('a monitor plugged back within 0.3 s gets an overlay that covers it exactly', { todo: xfwm4 }, async () => {
       // The overlays' geometry as the X server has it: outer corner and size.
       const geometry = async (label) => {

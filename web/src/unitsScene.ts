@@ -23,6 +23,7 @@ import { UnitDom } from './units/dom';
 import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './units/drag';
 import { updateHover } from './units/hover';
 import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './units/input';
+import { restoredX } from './travel/away';
 import { naturalHeight, ribbonSlotX } from './units/rail';
 import { type MountOptions, projectileArt, type Unit, unitFields } from './units/record';
 import { createSaveWriter, ownedAtStartup, type SaveBlob } from './units/save';
@@ -511,6 +512,24 @@ export function createUnitsScene(d: UnitsDeps) {
     allAsleep: () => units.length > 0 && units.every((u) => u.aiState === 'sleep'),
     /** The E key: the element wheel on the champion under the pointer. */
     onKey: (e: KeyPress) => onRadialKey(e, units, hud.hidden, d.idle.lastCursor, bus),
+    /** Champions standing where a drag would cross at once step clear of the seams. */
+    clearSeams() {
+      let moved = false;
+      for (const u of units) {
+        const o = u.champ.object;
+        if (!o || dragging.has(u)) continue;
+        const x = restoredX(u.x, view.B.halfW, d.role.neighbors);
+        if (x === u.x) continue;
+        u.x = x;
+        o.position.x = view.clampX(x);
+        dom.placeHit(u);
+        updateRegion(u);
+        moved = true;
+      }
+      if (!moved) return;
+      stage.requestRender();
+      save();
+    },
     /** A crossing drag is being hosted here; its release tells the host. */
     hostCrossDrag() {
       crossDragHost = true;

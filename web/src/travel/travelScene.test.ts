@@ -54,6 +54,7 @@ function rig(o: { isHome?: boolean; label?: string; away?: Record<string, AwayRe
     ended: 0,
     recalled: 0,
     refits: 0,
+    steps: [] as string[],
     regions: new Map<string, Rect | null>(),
     notes: [] as string[],
     sent: [] as TravelState[],
@@ -106,6 +107,7 @@ function rig(o: { isHome?: boolean; label?: string; away?: Record<string, AwayRe
       recallToNameplates: () => void log.recalled++,
       hostCrossDrag: () => void log.hosted++,
       endHostedCrossing: () => void log.ended++,
+      clearSeams: () => void log.steps.push('clearSeams'),
     },
     regions: { setRegion: (id, r) => void log.regions.set(id, r) },
     bus,
@@ -116,7 +118,10 @@ function rig(o: { isHome?: boolean; label?: string; away?: Record<string, AwayRe
     },
     host,
     readAway: (id) => o.away?.[id] ?? null,
-    refit: () => void log.refits++,
+    refit: () => {
+      log.refits++;
+      log.steps.push('refit');
+    },
     warn,
   });
   const load = async (i = 0): Promise<void> => {
@@ -417,5 +422,7 @@ describe('crossing out and the neighbours', () => {
     expect(neighbors).toEqual({ left: null, right: 'overlay-2' });
     expect(r.warn).toHaveBeenCalledWith('reconfigure failed', expect.any(Error));
     expect(r.log.refits).toBe(2);
+    // Seams are cleared against the new neighbours and the re-fitted edges.
+    expect(r.log.steps).toEqual(['refit', 'clearSeams', 'refit', 'clearSeams']);
   });
 });

@@ -33,6 +33,8 @@ export interface TravelUnits<U extends TravelUnit> {
   hostCrossDrag(): void;
   /** Ends such a crossing as a release would. */
   endHostedCrossing(): void;
+  /** Moves champions standing at an edge that now has a neighbour back inside it. */
+  clearSeams(): void;
 }
 
 /** The bridge commands travel invokes. */
@@ -252,6 +254,9 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
       warn('reconfigure failed', err);
     }
     d.refit();
+    // A champion left at an edge before a neighbour appeared there would cross
+    // at the first move of a click: it steps in first.
+    units.clearSeams();
   }
 
   return {
