@@ -244,7 +244,12 @@ test(`a hot-plug storm of ${STORM_CYCLES} cycles leaves one overlay per monitor 
       { timeout: 30000, interval: 250 });
     await waitFor('X windows back to the start count', async () => (await xWindows()) === start.x,
       { timeout: 30000, interval: 250 });
-    const end = { web: webProcesses(pid).length, x: await xWindows(), pss: treePssKb(pid) };
+    // Freed memory goes back when the engines' collectors next run, which a loaded
+    // machine puts off: a leak never comes back down, so waiting for it proves as much.
+    let pss = treePssKb(pid);
+    await waitFor('memory back within 10 % of the start', () => (pss = treePssKb(pid)) <= start.pss * 1.1,
+      { timeout: 90000, interval: 1000 }).catch(() => {});
+    const end = { web: webProcesses(pid).length, x: await xWindows(), pss };
     t.diagnostic(`storm of ${STORM_CYCLES}: overlays ${(await app.windows()).length}, X windows ${start.x} -> ${end.x}, ` +
       `web processes ${start.web} -> ${end.web}, memory (PSS) ${Math.round(start.pss / 1024)} -> ${Math.round(end.pss / 1024)} MB`);
 

@@ -405,6 +405,37 @@ test('a drag onto a monitor plugged in a moment ago: the champion stays home or 
   await checkRace(t, from, taken);
 });
 
+test('a champion left at the edge steps inside when a monitor appears beside it, so a click does not send it across', async () => {
+  await teamAtHome();
+  await unplugSatellite();
+  // Carried to the very edge while there is nothing beside it, and put down there.
+  const b = (await hitBoxes('main')).reduce((a, c) => (c.cx > a.cx ? c : a));
+  await move(b.cx, b.cy);
+  await untilCaptures('main', true);
+  await desk.x('xdotool', ['mousedown', '1']);
+  for (let x = b.cx; x <= MAIN.w + 40; x += 15) await move(x, b.cy);
+  await move(MAIN.w - 1, b.cy);
+  await desk.x('xdotool', ['mouseup', '1']);
+  const atEdge = await waitFor('the champion at the edge', async () =>
+    (await hitBoxes('main')).find((c) => c.cx > MAIN.w - 40), { timeout: 10000, interval: 200 });
+  await replugSatellite();
+  const stepped = await waitFor('the champion inside the seam', async () => {
+    const near = (await hitBoxes('main')).find((c) => Math.abs(c.cy - atEdge.cy) < 40 && c.cx > MAIN.w - 200);
+    return near && near.cx < atEdge.cx - 10 ? near : null;
+  }, { timeout: 15000, interval: 200 });
+  // A click on it now opens its menu at home instead of handing it over.
+  const from = app.mark();
+  await clickAt('main', stepped.cx, stepped.cy);
+  await waitFor('the menu open', () => app.eval('main', "!!document.querySelector('.cm-panel')"), { timeout: 10000 });
+  assert.equal(app.seen((l) => l.type === 'command' && l.command === 'cross_drag', from).length, 0);
+  assert.equal(await countOn('main'), TEAM);
+  await onScreen('the menu', 'main', await rectOf('main', '.cm-panel'));
+  await desk.screenshot(resolve(SHOTS, '7b-stepped-inside-seam.png'));
+  const close = await rectOf('main', '.cm-close');
+  await clickAt('main', close.cx, close.cy);
+  await waitFor('the menu closed', async () => !(await app.eval('main', "!!document.querySelector('.cm-panel')")), { timeout: 10000 });
+});
+
 test('a drag onto a satellite whose page is reloading: the champion stays home or arrives, never vanishes', async (t) => {
   await teamAtHome();
   const y = await holdNearSeam();
