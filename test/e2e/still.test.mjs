@@ -355,7 +355,8 @@ for (const composited of [true, false]) {
           const desktop = share(shot, area, 3, isDesktop, { skip });
           seen = { area, black, desktop };
           return black === 0 && desktop.hits >= desktop.n * 0.98;
-        }, { timeout: 5000, interval: 250 }).catch((e) => assert.fail(`${e.message}: ${JSON.stringify(seen)}`));
+          // A falling target may pass through the area for a while; a trace stays.
+        }, { timeout: 20000, interval: 250 }).catch((e) => assert.fail(`${e.message}: ${JSON.stringify(seen)}`));
       });
     });
   });
