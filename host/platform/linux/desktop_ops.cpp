@@ -3,6 +3,7 @@
 // entry.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <glib/gstdio.h>
 #undef Status  // Xlib's macro; ours is brindlow::Status
@@ -15,6 +16,7 @@
 
 #include "host/platform/linux/platform_impl.h"
 #include "host/platform/linux/program_path.h"
+#include "host/platform/linux/wayland/session.h"
 
 namespace brindlow::linux_shell {
 
@@ -84,6 +86,14 @@ Status LinuxPlatform::set_shown(std::string_view label, bool shown) {
 Status LinuxPlatform::watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) {
   Status result = Status::failure("the event loop has stopped");
   impl_->run_on_main([&] {
+    if (impl_->display && GDK_IS_WAYLAND_DISPLAY(impl_->display)) {
+      impl_->toplevels = wayland::FullscreenWatch::create(impl_->display, std::move(on_change));
+      result = impl_->toplevels ? Status::success()
+                                : Status::failure(
+                                      "the compositor does not list its windows "
+                                      "(no zwlr_foreign_toplevel_manager_v1)");
+      return;
+    }
     if (!impl_->desktop) {
       result = Status::failure("the shell is not running");
       return;

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <utility>
 
+#include "host/platform/linux/idle_dbus.h"
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/wayland/session.h"
 
 namespace brindlow::linux_shell {
 
@@ -193,6 +195,9 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.unwatch_compositor();
   im.tray.reset();
+  im.toplevels.reset();
+  im.idle_notify.reset();
+  im.idle_dbus.reset();
   im.desktop.reset();
   im.hotkeys.reset();
   im.close_pointer_display();

@@ -24,6 +24,12 @@
 
 namespace brindlow::linux_shell {
 
+class DbusIdleWatch;
+namespace wayland {
+class IdleNotify;
+class FullscreenWatch;
+}  // namespace wayland
+
 struct OverlayWindow {
   std::string label;
   GtkWidget* window = nullptr;
@@ -135,6 +141,14 @@ struct LinuxPlatform::Impl {
   std::unique_ptr<X11Hotkeys> hotkeys;
   std::unique_ptr<SniTray> tray;
   std::unique_ptr<DesktopWatch> desktop;
+  // The session's idle notice, one of the two; the compositor's window list
+  // on Wayland.
+  std::unique_ptr<wayland::IdleNotify> idle_notify;
+  std::unique_ptr<DbusIdleWatch> idle_dbus;
+  std::unique_ptr<wayland::FullscreenWatch> toplevels;
+  // Declared here, defined where those types are complete.
+  Impl();
+  ~Impl();
   CommandWorker commands;
 
   // The session bus connection that holds the program's well-known name.
