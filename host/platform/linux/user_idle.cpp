@@ -2,8 +2,11 @@
 // on Wayland it moves over our own windows only, and XWayland's pointer only
 // over X11 windows. Plain X11 keeps the cursor feed.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
 #undef Status  // Xlib's macro; ours is brindlow::Status
+
+#include <cstring>
 
 #include "host/platform/linux/idle_dbus.h"
 #include "host/platform/linux/platform_impl.h"
@@ -15,8 +18,21 @@ namespace {
 
 bool on_xwayland(GdkDisplay* display) {
   if (!GDK_IS_X11_DISPLAY(display)) return false;
+  Display* dpy = gdk_x11_display_get_xdisplay(display);
   int opcode = 0, event = 0, error = 0;
-  return XQueryExtension(gdk_x11_display_get_xdisplay(display), "XWAYLAND", &opcode, &event, &error) != 0;
+  if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error)) return true;
+  // Before Xwayland 23.1 there is no such extension, but its outputs are
+  // named XWAYLAND0, XWAYLAND1, ...
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+  bool found = false;
+  for (int i = 0; res && !found && i < res->noutput; ++i) {
+    if (XRROutputInfo* info = XRRGetOutputInfo(dpy, res, res->outputs[i])) {
+      found = info->name && std::strncmp(info->name, "XWAYLAND", 8) == 0;
+      XRRFreeOutputInfo(info);
+    }
+  }
+  if (res) XRRFreeScreenResources(res);
+  return found;
 }
 
 }  // namespace
