@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "host/platform/linux/platform_impl.h"
-#include "host/platform/linux/x11/x11_backend.h"
+#include "host/platform/linux/wayland/session.h"
 
 namespace brindlow::linux_shell {
 
@@ -100,8 +100,9 @@ bool LinuxPlatform::Impl::run_on_main(const std::function<void()>& fn) {
   return call->state == Call::Ran;
 }
 
-LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+LinuxPlatform::LinuxPlatform(std::optional<BackendKind> backend) : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
+  impl_->requested_backend = backend;
   impl_->main_thread = std::this_thread::get_id();
   // A terminal's Ctrl+C or a service stop ends the program like the tray's
   // quit, so the web storage is written out. Installed with the platform,
@@ -126,17 +127,23 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.config = config;
   im.hooks = std::move(hooks);
 
-  // GTK would pick Wayland when it can; our windows need X11 (input shapes,
-  // key grabs, absolute positions), which XWayland provides as well.
-  gdk_set_allowed_backends("x11");
+  // Natively on Wayland only where layer shell places our surfaces; else
+  // X11, which XWayland provides on the other Wayland desktops.
+  const BackendChoice choice =
+      choose_backend(im.requested_backend,
+                     im.requested_backend == BackendKind::X11 ? DisplaySession{} : probe_display_session());
+  if (!choice.kind) return Result<int>::failure(choice.error);
+  const bool wayland = *choice.kind == BackendKind::Wayland;
+  gdk_set_allowed_backends(wayland ? "wayland" : "x11");
   im.software_gl = Impl::tune_software_gl();
   Impl::use_system_malloc();
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Result<int>::failure("cannot open the X display (is DISPLAY set?)");
+    return Result<int>::failure(wayland ? "cannot open the Wayland display"
+                                        : "cannot open the X display (is DISPLAY set?)");
   }
   GdkDisplay* display = gdk_display_get_default();
   im.display = display;
-  im.backend = std::make_unique<X11Backend>(im);
+  im.backend = wayland ? make_wayland_backend(im) : make_x11_backend(im);
   if (Status started = im.backend->start(); !started.ok) return Result<int>::failure(started.error);
   g_set_prgname("brindlow");
   g_set_application_name(config.product_name.empty() ? "Brindlow" : config.product_name.c_str());

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/latest_per_key.h"
+#include "host/platform/linux/backend_choice.h"
 #include "host/platform/linux/display_backend.h"
 #include "host/platform/linux/linux_platform.h"
 #include "host/platform/linux/tray.h"
@@ -30,6 +31,12 @@ struct OverlayWindow {
   WebKitUserContentManager* content = nullptr;
   void* signal_data = nullptr;
   bool ignore_mouse = true;
+  // Where the page can be touched, in the window's physical pixels: a
+  // backend whose display server routes the pointer by region takes only
+  // these while the window ignores the mouse (main thread).
+  std::vector<PixelRect> input_regions;
+  // Wayland: the output the window was put on (main thread).
+  GdkMonitor* output = nullptr;
   // The page wants the keyboard (main thread).
   bool wants_keys = false;
   // When its web process last died (g_get_monotonic_time), 0 if never.
@@ -94,6 +101,8 @@ struct LinuxPlatform::Impl {
   GdkDisplay* display = nullptr;
   ShellConfig config;
   ShellHooks hooks;
+  // The backend asked for; none lets the session decide.
+  std::optional<BackendKind> requested_backend;
 
   WebKitWebsiteDataManager* data_manager = nullptr;
   WebKitWebContext* context = nullptr;
@@ -170,6 +179,9 @@ struct LinuxPlatform::Impl {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data);
 };
+
+std::unique_ptr<DisplayBackend> make_x11_backend(LinuxPlatform::Impl& im);
+std::unique_ptr<DisplayBackend> make_wayland_backend(LinuxPlatform::Impl& im);
 
 Status no_window(std::string_view label);
 

@@ -238,6 +238,17 @@ Status LinuxPlatform::create_window(const WindowOptions& options) {
   return result;
 }
 
+bool LinuxPlatform::routes_by_hit_regions() const {
+  return impl_->backend && impl_->backend->routes_by_hit_regions();
+}
+
+Status LinuxPlatform::set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) {
+  return with_window(*impl_, label, [&](OverlayWindow& w) {
+    w.input_regions = rects;
+    if (impl_->backend->routes_by_hit_regions()) impl_->apply_input_shape(w);
+  });
+}
+
 Status LinuxPlatform::set_ignore_mouse(std::string_view label, bool ignore) {
   return with_window(*impl_, label, [&](OverlayWindow& w) {
     w.ignore_mouse = ignore;

@@ -10,6 +10,10 @@
 
 namespace brindlow::linux_shell {
 
+std::unique_ptr<DisplayBackend> make_x11_backend(LinuxPlatform::Impl& im) {
+  return std::make_unique<X11Backend>(im);
+}
+
 X11Backend::~X11Backend() {
   if (const int fd = pointer_wake_.exchange(-1); fd >= 0) close(fd);
 }
