@@ -1,10 +1,5 @@
 #include "host/platform/linux/e2e/probe.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
-#include <gdk/gdkx.h>
-#undef Status  // Xlib's macro; ours is brindlow::Status
-
 #include "host/platform/linux/platform_impl.h"
 
 namespace brindlow::linux_shell {
@@ -64,7 +59,6 @@ void Probe::evaluate(const std::string& label, const std::string& expression,
 
 nlohmann::json Probe::windows() {
   auto& im = *platform_.impl_;
-  Display* dpy = gdk_x11_display_get_xdisplay(im.display);
   nlohmann::json out = nlohmann::json::array();
   std::vector<std::shared_ptr<OverlayWindow>> list;
   {
@@ -77,32 +71,22 @@ nlohmann::json Probe::windows() {
     j["ignore_mouse"] = w->ignore_mouse;
     const char* uri = w->view ? webkit_web_view_get_uri(w->view) : nullptr;
     j["uri"] = uri ? uri : "";
-    GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
-    if (!gw) {
+    if (!w->window || !gtk_widget_get_window(w->window)) {
       out.push_back(j);
       continue;
     }
-    const ::Window xid = gdk_x11_window_get_xid(gw);
-    j["xid"] = xid;
-    XWindowAttributes attrs;
-    if (XGetWindowAttributes(dpy, xid, &attrs)) {
-      int rx = 0, ry = 0;
-      ::Window child;
-      XTranslateCoordinates(dpy, xid, DefaultRootWindow(dpy), 0, 0, &rx, &ry, &child);
-      j["x"] = rx;
-      j["y"] = ry;
-      j["width"] = attrs.width;
-      j["height"] = attrs.height;
-      j["depth"] = attrs.depth;
-      j["mapped"] = attrs.map_state == IsViewable;
+    const WindowReport report = im.backend->describe(*w);
+    if (report.xid) j["xid"] = *report.xid;
+    if (report.rect) {
+      j["x"] = report.rect->x;
+      j["y"] = report.rect->y;
+      j["width"] = report.rect->width;
+      j["height"] = report.rect->height;
+      j["depth"] = report.depth;
+      j["mapped"] = report.mapped;
     }
-    int count = 0, ordering = 0;
     nlohmann::json input = nlohmann::json::array();
-    if (XRectangle* rects = XShapeGetRectangles(dpy, xid, ShapeInput, &count, &ordering)) {
-      for (int i = 0; i < count; ++i)
-        input.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-      XFree(rects);
-    }
+    for (const PixelRect& r : report.input_shape) input.push_back({r.x, r.y, r.w, r.h});
     j["input_shape"] = input;
     out.push_back(j);
   }
