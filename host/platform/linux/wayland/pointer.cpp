@@ -96,6 +96,21 @@ void WaylandBackend::on_pointer_event(GdkEvent* ev) {
     }
   }
   notify_pointer();
+  if (ev->type == GDK_BUTTON_PRESS && !w->pressed) {
+    w->pressed = true;
+    im_.apply_input_shape(*w);
+  } else if (ev->type == GDK_BUTTON_RELEASE && !any_mouse_button_down().value.value_or(false)) {
+    std::vector<std::shared_ptr<OverlayWindow>> all;
+    {
+      std::lock_guard lock(im_.windows_mutex);
+      for (auto& [label, other] : im_.windows) all.push_back(other);
+    }
+    for (auto& other : all) {
+      if (!other->pressed || !other->window) continue;
+      other->pressed = false;
+      im_.apply_input_shape(*other);
+    }
+  }
 
   // A drag handed to a neighbour: its page gets the moves and the release
   // the surface holding the pointer hears, in its own coordinates.
