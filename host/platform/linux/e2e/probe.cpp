@@ -62,9 +62,31 @@ void Probe::evaluate(const std::string& label, const std::string& expression,
       cb);
 }
 
+namespace {
+
+// Off X11 a client cannot learn where its surface is: the probe tells what GDK
+// knows, the size and the monitor the compositor says the surface is on.
+void describe_non_x11(GdkWindow* gw, GtkWidget* widget, nlohmann::json& j) {
+  j["mapped"] = gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gw);
+  j["width"] = gdk_window_get_width(gw);
+  j["height"] = gdk_window_get_height(gw);
+  j["scale"] = gdk_window_get_scale_factor(gw);
+  GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(gw), gw);
+  if (m) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(m, &r);
+    const char* model = gdk_monitor_get_model(m);
+    j["monitor"] = {
+        {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}, {"model", model ? model : ""}};
+  }
+}
+
+}  // namespace
+
 nlohmann::json Probe::windows() {
   auto& im = *platform_.impl_;
-  Display* dpy = gdk_x11_display_get_xdisplay(im.display);
+  const bool x11 = GDK_IS_X11_DISPLAY(im.display);
+  Display* dpy = x11 ? gdk_x11_display_get_xdisplay(im.display) : nullptr;
   nlohmann::json out = nlohmann::json::array();
   std::vector<std::shared_ptr<OverlayWindow>> list;
   {
@@ -79,6 +101,12 @@ nlohmann::json Probe::windows() {
     j["uri"] = uri ? uri : "";
     GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
     if (!gw) {
+      out.push_back(j);
+      continue;
+    }
+    j["backend"] = x11 ? "x11" : "wayland";
+    if (!x11) {
+      describe_non_x11(gw, w->window, j);
       out.push_back(j);
       continue;
     }
