@@ -91,6 +91,8 @@ export class SwaySession {
       s.pointer = await addVirtualPointer(s.wayland);
       await waitFor('a pointer on seat0', async () => (await s.msgJson('-t', 'get_seats'))[0]?.capabilities & 1);
       s.display = await s.sessionEnv('DISPLAY');
+      // XWayland lets in only the session's user; the program under test is root.
+      if (s.display) await s.inSession('xhost +si:localuser:root');
       s.busAddress = await sessionBus((...a) => s.spawn(...a));
       await s.layout(outputs);
     } catch (e) {
@@ -130,6 +132,13 @@ export class SwaySession {
     await this.msg('exec', `printenv ${name} > ${file}.tmp && mv ${file}.tmp ${file}`);
     return waitFor(`sway's ${name}`, () => existsSync(file) && (readFileSync(file, 'utf8').trim() || null), { timeout: 5000 })
       .catch(() => null);
+  }
+
+  /** Runs a shell command as the session's user, with sway's environment; resolves once it has finished. */
+  async inSession(command) {
+    const done = join(this.runtime, `done-${this.nextDone = (this.nextDone ?? 0) + 1}`);
+    await this.msg('exec', `${command} && touch ${done}`);
+    await waitFor(`"${command}" in the session`, () => existsSync(done), { timeout: 10000 });
   }
 
   /** Environment for a program in this session: its own home so local storage is fresh. */
