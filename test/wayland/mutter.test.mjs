@@ -10,10 +10,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { waitFor } from './desktop.mjs';
-import { Harness, seedTeam } from './harness.mjs';
-import { MutterSession } from './mutter.mjs';
-import { allAsleep, armInPage, boxesOn, command, lastCursor, noneAsleep, on, recordCursor } from './wayland-checks.mjs';
+import { waitFor } from '../e2e/desktop.mjs';
+import { Harness, seedTeam } from '../e2e/harness.mjs';
+import { MutterSession } from '../e2e/mutter.mjs';
+import { allAsleep, armInPage, boxesOn, command, lastCursor, noneAsleep, on, recordCursor } from '../e2e/wayland-checks.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SHOTS = resolve(ROOT, 'build/screenshots/wayland/mutter');

@@ -9,12 +9,12 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { waitFor } from './desktop.mjs';
-import { Harness, seedTeam } from './harness.mjs';
-import { SwaySession } from './sway.mjs';
+import { waitFor } from '../e2e/desktop.mjs';
+import { Harness, seedTeam } from '../e2e/harness.mjs';
+import { SwaySession } from '../e2e/sway.mjs';
 import {
   allAsleep, armInPage, box, boxesOn, changed, command, count, isBright, hitBoxes, lastCursor, noneAsleep, on, pixels, recordCursor, trayClick,
-} from './wayland-checks.mjs';
+} from '../e2e/wayland-checks.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SHOTS = resolve(ROOT, 'build/screenshots/wayland/sway');
