@@ -10,6 +10,7 @@
 #include "host/handoff.h"
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
+#include "host/shape.h"
 #include "host/step_aside.h"
 #include "host/visible_shapes.h"
 
@@ -170,6 +171,7 @@ Json encode_role(const WindowRole& role) {
 
 void store_regions(const Call& call, std::vector<HitRect> rects) {
   bool changed = false;
+  std::vector<HitRect> touchable = rects;
   call.host.state.hit_regions.update([&](auto& regions) {
     std::vector<HitRect>& held = regions[call.caller];
     changed = held != rects;
@@ -177,6 +179,13 @@ void store_regions(const Call& call, std::vector<HitRect> rects) {
   });
   if (changed) call.host.wake_watch();
   if (call.host.shapes) call.host.shapes->regions_changed(call.caller);
+  // Where the display server routes the pointer by region, the page is
+  // touchable exactly where it says.
+  Platform& p = call.host.platform;
+  if (changed && p.routes_by_hit_regions()) {
+    const auto scale = p.scale_factor(call.caller);
+    (void)p.set_input_regions(call.caller, physical_regions(touchable, scale.ok() ? *scale.value : 1.0));
+  }
 }
 
 Json update_hit_regions(const Call& call) {

@@ -1,5 +1,5 @@
 // The shell operations the host's logic needs, and nothing else. A backend
-// (today GTK + WebKitGTK on X11) implements this; the tests use a fake.
+// (GTK + WebKitGTK on X11 or Wayland) implements this; the tests use a fake.
 // No toolkit type may appear here.
 #pragma once
 
@@ -242,6 +242,18 @@ class Platform {
   virtual Status set_always_on_top(std::string_view label, bool on) = 0;
   virtual Status set_visible_on_all_workspaces(std::string_view label, bool on) = 0;
   virtual Status set_ignore_mouse(std::string_view label, bool ignore) = 0;
+  // Whether the display server sends the pointer to a window over the
+  // regions of `set_input_regions` alone while it ignores the mouse (and over
+  // all of it otherwise): with no pointer to read anywhere else, the window
+  // then ignores the mouse except while a drag crosses between windows.
+  // Fixed once the shell runs.
+  virtual bool routes_by_hit_regions() const { return false; }
+  // Where the window's page can be touched, in its physical pixels.
+  virtual Status set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) {
+    (void)label;
+    (void)rects;
+    return Status::failure("not supported");
+  }
   // Closes a window without raising a close request.
   virtual Status destroy_window(std::string_view label) = 0;
   virtual Result<double> scale_factor(std::string_view label) = 0;

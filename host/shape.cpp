@@ -120,4 +120,20 @@ std::vector<PixelRect> alpha_rects(const AlphaGrid& grid, uint8_t threshold, uin
   return out;
 }
 
+std::vector<PixelRect> physical_regions(const std::vector<HitRect>& regions, double scale) {
+  std::vector<PixelRect> out;
+  for (const HitRect& r : regions) {
+    if (!(r.w > 0) || !(r.h > 0)) continue;  // NaN too
+    const double x0 = std::floor(r.x * scale), y0 = std::floor(r.y * scale);
+    const double x1 = std::ceil((r.x + r.w) * scale), y1 = std::ceil((r.y + r.h) * scale);
+    constexpr double kMax = 1 << 24;  // far past any window; keeps the casts defined
+    if (!(x1 > -kMax && y1 > -kMax && x0 < kMax && y0 < kMax)) continue;
+    const double cx0 = std::max(x0, -kMax), cy0 = std::max(y0, -kMax);
+    const double cx1 = std::min(x1, kMax), cy1 = std::min(y1, kMax);
+    out.push_back({static_cast<int32_t>(cx0), static_cast<int32_t>(cy0), static_cast<int32_t>(cx1 - cx0),
+                   static_cast<int32_t>(cy1 - cy0)});
+  }
+  return out;
+}
+
 }  // namespace brindlow

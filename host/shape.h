@@ -21,6 +21,10 @@ std::vector<PixelRect> merge_shape(const std::vector<PixelRect>& rects, int32_t 
 // drag or a modal step.
 bool holds_whole_window(const std::vector<HitRect>& regions, double scale, int32_t width, int32_t height);
 
+// A page's hit regions (CSS px) in its window's physical pixels at `scale`,
+// rounded outwards so no touchable pixel is left out; empty ones dropped.
+std::vector<PixelRect> physical_regions(const std::vector<HitRect>& regions, double scale);
+
 // The blocks of `grid` whose mean alpha reaches `threshold`, each grown by
 // `grow` blocks on every side, in physical pixels (not clipped). A block that
 // is not opaque and whose known peak stays below `shadow_peak` is a shadow

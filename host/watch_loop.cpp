@@ -94,6 +94,7 @@ void WatchLoop::tick(uint32_t stride) {
     released_ticks_ = 0;
   }
 
+  const bool routed = p.routes_by_hit_regions();
   const std::vector<OverlayInfo> overlays = host_.state.overlays.get();
   for (const OverlayInfo& o : overlays) {
     if (!p.has_window(o.label)) continue;
@@ -107,7 +108,9 @@ void WatchLoop::tick(uint32_t stride) {
       const double px = (c.x - pos.value->x) / s;
       const double py = (c.y - pos.value->y) / s;
       feed_cursor(o.label, payload::cursor(px, py, o.label));
-      if (!want_capture) {
+      // Where the display server routes the pointer by the hit regions, the
+      // window takes the pointer over them while ignoring the mouse.
+      if (!want_capture && !routed) {
         want_capture = host_.state.hit_regions.read([&](const auto& regions) {
           auto it = regions.find(o.label);
           return it != regions.end() && hit_test(it->second, px, py);

@@ -455,6 +455,14 @@ Status FakePlatform::set_ignore_mouse(std::string_view label, bool ignore) {
   return Status::success();
 }
 
+Status FakePlatform::set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) {
+  std::lock_guard lock(mutex_);
+  Window* w = find(label);
+  if (!w) return Status::failure("no such window");
+  w->input_regions = rects;
+  return Status::success();
+}
+
 Status FakePlatform::destroy_window(std::string_view label) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(label);

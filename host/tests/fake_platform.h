@@ -1,6 +1,7 @@
 // A scripted, thread-safe platform for the host's tests and fuzzer.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -24,6 +25,7 @@ class FakePlatform : public Platform {
     uint32_t width = 0;
     uint32_t height = 0;
     bool ignore_mouse = false;
+    std::optional<std::vector<PixelRect>> input_regions = std::nullopt;  // none: never set
     bool always_on_top = false;
     bool all_workspaces = false;
     bool shown = true;
@@ -73,6 +75,8 @@ class FakePlatform : public Platform {
   void fail_tray(std::string error);
   void fail_post(bool fail);
   void set_composited(bool on);
+  // A display server that routes the pointer by the input regions.
+  void set_routes_by_hit_regions(bool on) { routes_by_hit_regions_ = on; }
   void set_software_gl(bool on) { software_gl_ = on; }
   // What `sample_alpha` answers for the label; none makes it fail.
   void set_alpha(const std::string& label, std::optional<AlphaGrid> grid);
@@ -149,6 +153,8 @@ class FakePlatform : public Platform {
   Status set_always_on_top(std::string_view label, bool on) override;
   Status set_visible_on_all_workspaces(std::string_view label, bool on) override;
   Status set_ignore_mouse(std::string_view label, bool ignore) override;
+  bool routes_by_hit_regions() const override { return routes_by_hit_regions_; }
+  Status set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) override;
   Status destroy_window(std::string_view label) override;
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;
@@ -233,6 +239,7 @@ class FakePlatform : public Platform {
   std::vector<std::pair<uint32_t, std::function<void()>>> delayed_;
   bool composited_ = true;
   bool software_gl_ = false;
+  std::atomic<bool> routes_by_hit_regions_{false};
   std::map<std::string, AlphaGrid, std::less<>> alpha_;
   std::vector<ShapeCall> shape_calls_;
   int pointer_releases_ = 0;

@@ -86,6 +86,23 @@ TEST(HoldsWholeWindow, OnlyARegionOverEveryPixelCounts) {
   for (const auto& c : cases) EXPECT_EQ(holds_whole_window(c.in, c.scale, 100, 50), c.whole) << c.name;
 }
 
+TEST(PhysicalRegions, ScaledRoundedOutwardsEmptyOnesDropped) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<HitRect> regions;
+    double scale;
+    std::vector<PixelRect> expected;
+  } cases[] = {
+      {{{10, 20, 30, 40}}, 1, {{10, 20, 30, 40}}},
+      {{{10, 20, 30, 40}}, 2, {{20, 40, 60, 80}}},
+      {{{0.5, 0.5, 1, 1}}, 1.5, {{0, 0, 3, 3}}},    // 0.75 .. 2.25
+      {{{-5, -5, 10, 10}}, 1, {{-5, -5, 10, 10}}},  // past the edge: the window clips
+      {{{1, 1, 0, 5}, {1, 1, -3, 5}, {nan, 0, 4, 4}, {0, 0, nan, 4}}, 1, {}},
+      {{{0, 0, 1e30, 1e30}}, 1, {{0, 0, 1 << 24, 1 << 24}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(physical_regions(c.regions, c.scale), c.expected);
+}
+
 TEST(AlphaRects, BlocksThatReachTheThresholdGrowAndJoinInRuns) {
   AlphaGrid grid{8,
                  4,

@@ -176,6 +176,31 @@ TEST_F(Watch, CrossingCapturesEverywhereUntilItEnds) {
   EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", true}, {"overlay-1", true}}));
 }
 
+// Wayland: the compositor sends the pointer over the input regions only, so
+// hovering never widens a window; a crossing still takes every window whole.
+TEST_F(Watch, WhereRegionsRouteThePointerOnlyACrossingTakesWholeWindows) {
+  fake.set_routes_by_hit_regions(true);
+  call("overlay-1", "update_hit_regions", R"({"regions":[[100,100,50,20],[0,0,0,5]]})");
+  EXPECT_EQ(fake.window("overlay-1")->input_regions, (std::vector<PixelRect>{{150, 150, 75, 30}}));
+  EXPECT_FALSE(fake.window("main")->input_regions);
+  fake.set_cursor(1920 + 120 * 1.5, 110 * 1.5);  // over the region
+  loop.tick();
+  EXPECT_TRUE(fake.ignore_switches().empty());
+  EXPECT_EQ(cursor_feed()["overlay-1"], R"([120.0,110.0,"overlay-1"])");
+
+  fake.set_buttons_down(true);
+  ASSERT_EQ(
+      call("overlay-1", "cross_drag", R"({"dir":"left","payload":{"id":"mage"},"entryFracY":0.4})").body,
+      "true");
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches(), (std::vector<Switch>{{"main", false}, {"overlay-1", false}}));
+  call("main", "end_cross_drag");
+  loop.tick();
+  EXPECT_EQ(fake.ignore_switches().size(), 4u);
+  EXPECT_TRUE(fake.window("main")->ignore_mouse);
+  EXPECT_TRUE(fake.window("overlay-1")->ignore_mouse);
+}
+
 TEST_F(Watch, ACrossingNoPageEndsIsEndedOnceTheButtonsStayUp) {
   fake.set_buttons_down(true);
   ASSERT_TRUE(cross_drag(host, "main", "right", Json::object(), 0.5));

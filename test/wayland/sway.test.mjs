@@ -62,7 +62,9 @@ async function placement() {
 function covers(w, m) {
   if (!w?.mapped) return false;
   if (w.backend === 'x11') return w.x === m.x && w.y === 0 && w.width === m.w && w.height === m.h;
-  return w.monitor?.x === m.x && w.width === m.w && w.height === m.h;
+  // A layer surface: the output asked for, the size the compositor gave it, the output it entered.
+  return w.x === m.x && w.width === m.w && w.height === m.h && w.surface?.width === m.w && w.surface?.height === m.h
+    && w.entered?.x === m.x;
 }
 
 /** Moves the pointer onto (x, y) of the page of `label` and waits until the page hears it there. */

@@ -1,12 +1,8 @@
 // The shell's life cycle: start-up, the main loop, the queue of work for it
-// from other threads, shutdown; plus the hotkeys and the tray it owns.
+// from other threads, shutdown; plus the display backend and the tray it owns.
 #include "host/platform/linux/linux_platform.h"
 
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
 #include <glib-unix.h>
-#undef Status  // Xlib's macro; ours is brindlow::Status
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +10,7 @@
 #include <utility>
 
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/wayland/session.h"
 
 namespace brindlow::linux_shell {
 
@@ -103,8 +100,9 @@ bool LinuxPlatform::Impl::run_on_main(const std::function<void()>& fn) {
   return call->state == Call::Ran;
 }
 
-LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
+LinuxPlatform::LinuxPlatform(std::optional<BackendKind> backend) : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
+  impl_->requested_backend = backend;
   impl_->main_thread = std::this_thread::get_id();
   // A terminal's Ctrl+C or a service stop ends the program like the tray's
   // quit, so the web storage is written out. Installed with the platform,
@@ -119,7 +117,6 @@ LinuxPlatform::LinuxPlatform() : impl_(std::make_unique<Impl>()) {
 }
 
 LinuxPlatform::~LinuxPlatform() {
-  if (const int fd = impl_->pointer_wake.exchange(-1); fd >= 0) close(fd);
   impl_->release_instance();
   for (guint source : impl_->signal_sources) g_source_remove(source);
 }
@@ -130,20 +127,24 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.config = config;
   im.hooks = std::move(hooks);
 
-  // GTK would pick Wayland when it can; our windows need X11 (input shapes,
-  // key grabs, absolute positions), which XWayland provides as well.
-  gdk_set_allowed_backends("x11");
+  // Natively on Wayland only where layer shell places our surfaces; else
+  // X11, which XWayland provides on the other Wayland desktops.
+  const BackendChoice choice =
+      choose_backend(im.requested_backend,
+                     im.requested_backend == BackendKind::X11 ? DisplaySession{} : probe_display_session());
+  if (!choice.kind) return Result<int>::failure(choice.error);
+  const bool wayland = *choice.kind == BackendKind::Wayland;
+  gdk_set_allowed_backends(wayland ? "wayland" : "x11");
   im.software_gl = Impl::tune_software_gl();
   Impl::use_system_malloc();
   if (!gtk_init_check(nullptr, nullptr)) {
-    return Result<int>::failure("cannot open the X display (is DISPLAY set?)");
+    return Result<int>::failure(wayland ? "cannot open the Wayland display"
+                                        : "cannot open the X display (is DISPLAY set?)");
   }
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display)) {
-    return Result<int>::failure("the display is not an X11 display");
-  }
   im.display = display;
-  im.open_pointer_display(DisplayString(gdk_x11_display_get_xdisplay(display)));
+  im.backend = wayland ? make_wayland_backend(im) : make_x11_backend(im);
+  if (Status started = im.backend->start(); !started.ok) return Result<int>::failure(started.error);
   g_set_prgname("brindlow");
   g_set_application_name(config.product_name.empty() ? "Brindlow" : config.product_name.c_str());
   if (config.default_icon && config.default_icon->width > 0 &&
@@ -159,10 +160,6 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.setup_web_context();
   im.watch_compositor();
-  im.hotkeys = std::make_unique<X11Hotkeys>(display);
-  im.desktop = std::make_unique<DesktopWatch>(
-      display, [&im](unsigned long xid) { return im.is_our_xid(xid); },
-      [&im] { return im.any_wants_keys(); });
   im.commands.start([&im](CommandWorker::Job& job) { im.serve_command(job); });
   im.loop = g_main_loop_new(nullptr, FALSE);
 
@@ -193,9 +190,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.unwatch_compositor();
   im.tray.reset();
-  im.desktop.reset();
-  im.hotkeys.reset();
-  im.close_pointer_display();
+  im.backend->stop();
   std::vector<std::shared_ptr<OverlayWindow>> left;
   {
     std::lock_guard lock(im.windows_mutex);
@@ -250,24 +245,6 @@ Status LinuxPlatform::post_after(std::chrono::milliseconds delay, std::function<
       },
       new Pending{impl_.get(), std::move(task)}, [](gpointer data) { delete static_cast<Pending*>(data); });
   return Status::success();
-}
-
-Status LinuxPlatform::register_shortcut(const Shortcut& shortcut,
-                                        std::function<void(ShortcutState)> handler) {
-  Status result = Status::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    result = impl_->hotkeys ? impl_->hotkeys->add(shortcut, std::move(handler))
-                            : Status::failure("the shell is not running");
-  });
-  return result;
-}
-
-Status LinuxPlatform::unregister_shortcut(const Shortcut& shortcut) {
-  Status result = Status::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    result = impl_->hotkeys ? impl_->hotkeys->remove(shortcut) : Status::failure("the shell is not running");
-  });
-  return result;
 }
 
 Status LinuxPlatform::create_tray(const TrayConfig& config) {

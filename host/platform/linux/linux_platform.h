@@ -1,10 +1,12 @@
-// The real shell: GTK 3 + WebKitGTK 4.1 on X11. Every toolkit call runs on the
+// The real shell: GTK 3 + WebKitGTK 4.1 on X11 or on a Wayland compositor
+// with layer shell. Every toolkit call runs on the
 // GTK main thread; calls from other threads are marshalled there.
 #pragma once
 
 #include <memory>
 
 #include "host/platform.h"
+#include "host/platform/linux/backend_choice.h"
 
 namespace brindlow::linux_shell {
 
@@ -12,7 +14,8 @@ class Probe;
 
 class LinuxPlatform final : public Platform {
  public:
-  LinuxPlatform();
+  // `backend`: the display backend to use whatever the session offers.
+  explicit LinuxPlatform(std::optional<BackendKind> backend = std::nullopt);
   ~LinuxPlatform() override;
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
@@ -31,6 +34,8 @@ class LinuxPlatform final : public Platform {
   Status set_always_on_top(std::string_view label, bool on) override;
   Status set_visible_on_all_workspaces(std::string_view label, bool on) override;
   Status set_ignore_mouse(std::string_view label, bool ignore) override;
+  bool routes_by_hit_regions() const override;
+  Status set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) override;
   Status destroy_window(std::string_view label) override;
   Result<double> scale_factor(std::string_view label) override;
   Result<PhysicalPosition> outer_position(std::string_view label) override;

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "host/latest_per_key.h"
-#include "host/platform/linux/desktop_watch.h"
-#include "host/platform/linux/hotkey.h"
+#include "host/platform/linux/backend_choice.h"
+#include "host/platform/linux/display_backend.h"
 #include "host/platform/linux/linux_platform.h"
 #include "host/platform/linux/tray.h"
 
@@ -31,6 +31,12 @@ struct OverlayWindow {
   WebKitUserContentManager* content = nullptr;
   void* signal_data = nullptr;
   bool ignore_mouse = true;
+  // Where the page can be touched, in the window's physical pixels: a
+  // backend whose display server routes the pointer by region takes only
+  // these while the window ignores the mouse (main thread).
+  std::vector<PixelRect> input_regions;
+  // Wayland: the output the window was put on (main thread).
+  GdkMonitor* output = nullptr;
   // The page wants the keyboard (main thread).
   bool wants_keys = false;
   // When its web process last died (g_get_monotonic_time), 0 if never.
@@ -95,6 +101,8 @@ struct LinuxPlatform::Impl {
   GdkDisplay* display = nullptr;
   ShellConfig config;
   ShellHooks hooks;
+  // The backend asked for; none lets the session decide.
+  std::optional<BackendKind> requested_backend;
 
   WebKitWebsiteDataManager* data_manager = nullptr;
   WebKitWebContext* context = nullptr;
@@ -115,26 +123,13 @@ struct LinuxPlatform::Impl {
   std::mutex windows_mutex;  // guards the map; GTK objects are main-thread only
   std::map<std::string, std::shared_ptr<OverlayWindow>, std::less<>> windows;
 
-  // A connection of our own for pointer queries from any thread.
-  std::mutex pointer_mutex;
-  struct _XDisplay* pointer_display = nullptr;
-  // The pointer connection also hears the pointer's raw moves and buttons, so
-  // a wait can sleep until one comes; `pointer_wake` (an eventfd) ends a wait
-  // early. Set before the watch loop starts.
-  std::atomic<bool> pointer_events{false};
-  std::atomic<int> pointer_wake{-1};
-  // Opens the pointer connection and asks it for raw pointer events.
-  void open_pointer_display(const char* name);
-  void close_pointer_display();
-  // Reads what the connection holds without blocking; true if any event came.
-  bool drain_pointer_events();
-
   // Whether a compositing manager runs, as GDK last reported it.
   std::atomic<bool> composited{true};
 
-  std::unique_ptr<X11Hotkeys> hotkeys;
+  // The display system's part; set in run() before any other thread starts,
+  // kept until the platform goes.
+  std::unique_ptr<DisplayBackend> backend;
   std::unique_ptr<SniTray> tray;
-  std::unique_ptr<DesktopWatch> desktop;
   CommandWorker commands;
 
   // The session bus connection that holds the program's well-known name.
@@ -144,15 +139,7 @@ struct LinuxPlatform::Impl {
   std::function<void()> on_activated;
   void release_instance();
   // Main thread.
-  bool is_our_xid(unsigned long xid);
   bool any_wants_keys();
-  // Main thread, once the window is realized: the window manager gives it the
-  // keyboard only when asked (no input hint, no WM_TAKE_FOCUS).
-  void keep_keyboard_away(GtkWidget* window);
-  // Mutter passes no click to a window that cannot take the keyboard: there
-  // the overlays keep the input hint and the desktop watch hands the keyboard
-  // straight back after a click. Main thread.
-  bool hint_needed_for_clicks();
 
   bool on_main() const;
   // False when the task was refused (and destroyed): the loop has stopped or
@@ -186,17 +173,33 @@ struct LinuxPlatform::Impl {
   void destroy_main(const std::shared_ptr<OverlayWindow>& w);
   void emit_main(const std::shared_ptr<OverlayWindow>& w, const std::string& script);
   void request_close(const std::string& label);
-  bool query_pointer(int& x, int& y, unsigned& mask);
   void serve_command(CommandWorker::Job& job);
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-  // Paints a shaped window from the page's picture (shape.cpp).
-  static gboolean on_view_draw(GtkWidget* view, cairo_t* cr, gpointer data);
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data);
 };
 
+std::unique_ptr<DisplayBackend> make_x11_backend(LinuxPlatform::Impl& im);
+std::unique_ptr<DisplayBackend> make_wayland_backend(LinuxPlatform::Impl& im);
+
 Status no_window(std::string_view label);
+
+// Runs `fn` on the main thread with the window, or reports it missing.
+template <class F>
+Status with_window(LinuxPlatform::Impl& im, std::string_view label, F fn) {
+  Status result = Status::failure("the event loop has stopped");
+  im.run_on_main([&] {
+    auto w = im.find(label);
+    if (!w || !w->window) {
+      result = no_window(label);
+      return;
+    }
+    fn(*w);
+    result = Status::success();
+  });
+  return result;
+}
 // The script that hands an event to a page's bridge; both texts go in as
 // string literals, so a payload is never evaluated as code.
 std::string emit_script(std::string_view event, std::string_view payload_json);

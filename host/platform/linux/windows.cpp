@@ -1,9 +1,5 @@
-// Overlay windows: a GTK toplevel holding one web view each, their
-// geometry, input shape and the events sent to their pages.
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-#undef Status  // Xlib's macro; ours is brindlow::Status
-
+// Overlay windows: a GTK toplevel holding one web view each, and the events
+// sent to their pages. Placement and input routing are the backend's.
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -90,19 +86,7 @@ int LinuxPlatform::Impl::scale_of(const OverlayWindow& w) const {
   return std::max(1, gtk_widget_get_scale_factor(w.window));
 }
 
-// Empty input shape: the X server routes the mouse to whatever is below.
-void LinuxPlatform::Impl::apply_input_shape(OverlayWindow& w) {
-  if (w.ignore_mouse) {
-    cairo_region_t* empty = cairo_region_create();
-    gtk_widget_input_shape_combine_region(w.window, empty);
-    cairo_region_destroy(empty);
-  } else {
-    gtk_widget_input_shape_combine_region(w.window, nullptr);
-  }
-  // Sent now rather than when the loop next idles: a click that follows the
-  // pointer onto a champion must find the window already taking it.
-  gdk_display_flush(gtk_widget_get_display(w.window));
-}
+void LinuxPlatform::Impl::apply_input_shape(OverlayWindow& w) { backend->apply_input_shape(w); }
 
 void LinuxPlatform::Impl::request_close(const std::string& label) {
   auto handler = hooks.close_requested;
@@ -183,8 +167,6 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                    data);
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), data);
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), data);
-  // Without a compositor the host paints the window from the page's picture.
-  g_signal_connect(w->view, "draw", G_CALLBACK(&Impl::on_view_draw), data);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   // The window manager's close button or keyboard shortcut: a request only,
   // the host decides.
@@ -195,6 +177,7 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
                    }),
                    data);
 
+  backend->prepare_window(*w, o);
   w->scale = scale_of(*w);
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), data);
   g_signal_connect(w->window, "notify::scale-factor", G_CALLBACK(on_scale_changed), data);
@@ -209,20 +192,8 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   }
   const std::string uri = page_uri(o.page);
   webkit_web_view_load_uri(w->view, uri.c_str());
-  // What the window manager may offer (Motif hints); a move stays allowed so
-  // the host's own placement is never refused.
   gtk_widget_realize(w->window);
-  // Pointer-only use (a click, a drag) leaves the keyboard with the user's
-  // window; the page asks for it when it needs keys.
-  keep_keyboard_away(w->window);
-  if (GdkWindow* gw = gtk_widget_get_window(w->window)) {
-    unsigned functions = GDK_FUNC_MOVE;
-    if (o.resizable) functions |= GDK_FUNC_RESIZE;
-    if (o.minimizable) functions |= GDK_FUNC_MINIMIZE;
-    if (o.maximizable) functions |= GDK_FUNC_MAXIMIZE;
-    if (o.closable) functions |= GDK_FUNC_CLOSE;
-    gdk_window_set_functions(gw, static_cast<GdkWMFunction>(functions));
-  }
+  backend->window_realized(*w, o);
   if (o.visible) gtk_widget_show_all(w->window);
   if (o.visible && o.focused) gtk_window_present(win);
   return Status::success();
@@ -267,92 +238,14 @@ Status LinuxPlatform::create_window(const WindowOptions& options) {
   return result;
 }
 
-namespace {
-
-// Runs `fn` on the window's main thread with the window, or reports it missing.
-template <class F>
-Status with_window(LinuxPlatform::Impl& im, std::string_view label, F fn) {
-  Status result = Status::failure("the event loop has stopped");
-  im.run_on_main([&] {
-    auto w = im.find(label);
-    if (!w || !w->window) {
-      result = no_window(label);
-      return;
-    }
-    fn(*w);
-    result = Status::success();
-  });
-  return result;
+bool LinuxPlatform::routes_by_hit_regions() const {
+  return impl_->backend && impl_->backend->routes_by_hit_regions();
 }
 
-}  // namespace
-
-// GTK asks the server for a move or a resize only when it differs from the
-// last one it asked for: once a window manager has moved the window (a monitor
-// that went and came back), asking GTK again would leave it where it was put.
-// A shown window is therefore also asked for directly.
-Status LinuxPlatform::set_position(std::string_view label, int32_t x, int32_t y) {
+Status LinuxPlatform::set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) {
   return with_window(*impl_, label, [&](OverlayWindow& w) {
-    const int s = impl_->scale_of(w);
-    gtk_window_move(GTK_WINDOW(w.window), x / s, y / s);
-    GdkWindow* gw = gtk_widget_get_window(w.window);
-    if (gw && gtk_widget_get_mapped(w.window)) gdk_window_move(gw, x / s, y / s);
-  });
-}
-
-Status LinuxPlatform::set_size(std::string_view label, uint32_t width, uint32_t height) {
-  return with_window(*impl_, label, [&](OverlayWindow& w) {
-    const int s = impl_->scale_of(w);
-    const int lw = std::max(1, static_cast<int>(width) / s);
-    const int lh = std::max(1, static_cast<int>(height) / s);
-    // Not resizable: GTK sizes such a window by its size request.
-    gtk_widget_set_size_request(w.window, lw, lh);
-    gtk_window_resize(GTK_WINDOW(w.window), lw, lh);
-    GdkWindow* gw = gtk_widget_get_window(w.window);
-    if (gw && gtk_widget_get_mapped(w.window)) gdk_window_resize(gw, lw, lh);
-  });
-}
-
-// Straight from the server: GDK's copy learns of a window manager's move
-// only when its notification has been handled.
-Result<DesktopRect> LinuxPlatform::window_rect(std::string_view label) {
-  using R = Result<DesktopRect>;
-  R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    auto w = impl_->find(label);
-    GdkWindow* gw = w && w->window ? gtk_widget_get_window(w->window) : nullptr;
-    if (!gw) {
-      result = R::failure(no_window(label).error);
-      return;
-    }
-    ::Display* dpy = GDK_WINDOW_XDISPLAY(gw);
-    const ::Window xid = GDK_WINDOW_XID(gw);
-    ::Window root = 0, child = 0;
-    int x = 0, y = 0, rx = 0, ry = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    gdk_x11_display_error_trap_push(impl_->display);
-    const bool ok = XGetGeometry(dpy, xid, &root, &x, &y, &width, &height, &border, &depth) &&
-                    XTranslateCoordinates(dpy, xid, root, 0, 0, &rx, &ry, &child);
-    const bool failed = gdk_x11_display_error_trap_pop(impl_->display) != 0;
-    // X counts in physical pixels already.
-    result = ok && !failed ? R::of(DesktopRect{rx, ry, width, height})
-                           : R::failure("cannot read the window's place");
-  });
-  return result;
-}
-
-Status LinuxPlatform::set_always_on_top(std::string_view label, bool on) {
-  return with_window(*impl_, label,
-                     [&](OverlayWindow& w) { gtk_window_set_keep_above(GTK_WINDOW(w.window), on); });
-}
-
-Status LinuxPlatform::set_visible_on_all_workspaces(std::string_view label, bool on) {
-  return with_window(*impl_, label, [&](OverlayWindow& w) {
-    if (on) {
-      gtk_window_stick(GTK_WINDOW(w.window));
-    } else {
-      gtk_window_unstick(GTK_WINDOW(w.window));
-    }
+    w.input_regions = rects;
+    if (impl_->backend->routes_by_hit_regions()) impl_->apply_input_shape(w);
   });
 }
 
@@ -382,31 +275,6 @@ Result<double> LinuxPlatform::scale_factor(std::string_view label) {
   if (!w) return Result<double>::failure(no_window(label).error);
   std::lock_guard lock(w->geometry_mutex);
   return Result<double>::of(w->scale);
-}
-
-Result<PhysicalPosition> LinuxPlatform::outer_position(std::string_view label) {
-  using R = Result<PhysicalPosition>;
-  auto w = impl_->find(label);
-  if (!w) return R::failure(no_window(label).error);
-  {
-    std::lock_guard lock(w->geometry_mutex);
-    if (w->position) return R::of(*w->position);
-  }
-  // Not configured yet: ask the server.
-  R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
-    if (!gw) {
-      result = R::failure("the window is not realized");
-      return;
-    }
-    // Frameless, so the outer corner is the client area's corner.
-    int x = 0, y = 0;
-    gdk_window_get_origin(gw, &x, &y);
-    const int s = impl_->scale_of(*w);
-    result = R::of(PhysicalPosition{x * s, y * s});
-  });
-  return result;
 }
 
 Status LinuxPlatform::emit_to(std::string_view label, std::string_view event, std::string_view payload_json) {

@@ -1,10 +1,5 @@
 #include "host/platform/linux/e2e/probe.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
-#include <gdk/gdkx.h>
-#undef Status  // Xlib's macro; ours is brindlow::Status
-
 #include "host/platform/linux/platform_impl.h"
 
 namespace brindlow::linux_shell {
@@ -62,31 +57,8 @@ void Probe::evaluate(const std::string& label, const std::string& expression,
       cb);
 }
 
-namespace {
-
-// Off X11 a client cannot learn where its surface is: the probe tells what GDK
-// knows, the size and the monitor the compositor says the surface is on.
-void describe_non_x11(GdkWindow* gw, GtkWidget* widget, nlohmann::json& j) {
-  j["mapped"] = gtk_widget_get_mapped(widget) && gdk_window_is_viewable(gw);
-  j["width"] = gdk_window_get_width(gw);
-  j["height"] = gdk_window_get_height(gw);
-  j["scale"] = gdk_window_get_scale_factor(gw);
-  GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_window_get_display(gw), gw);
-  if (m) {
-    GdkRectangle r;
-    gdk_monitor_get_geometry(m, &r);
-    const char* model = gdk_monitor_get_model(m);
-    j["monitor"] = {
-        {"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}, {"model", model ? model : ""}};
-  }
-}
-
-}  // namespace
-
 nlohmann::json Probe::windows() {
   auto& im = *platform_.impl_;
-  const bool x11 = GDK_IS_X11_DISPLAY(im.display);
-  Display* dpy = x11 ? gdk_x11_display_get_xdisplay(im.display) : nullptr;
   nlohmann::json out = nlohmann::json::array();
   std::vector<std::shared_ptr<OverlayWindow>> list;
   {
@@ -99,38 +71,34 @@ nlohmann::json Probe::windows() {
     j["ignore_mouse"] = w->ignore_mouse;
     const char* uri = w->view ? webkit_web_view_get_uri(w->view) : nullptr;
     j["uri"] = uri ? uri : "";
-    GdkWindow* gw = w->window ? gtk_widget_get_window(w->window) : nullptr;
-    if (!gw) {
+    if (!w->window || !gtk_widget_get_window(w->window)) {
       out.push_back(j);
       continue;
     }
-    j["backend"] = x11 ? "x11" : "wayland";
-    if (!x11) {
-      describe_non_x11(gw, w->window, j);
-      out.push_back(j);
-      continue;
+    const WindowReport report = im.backend->describe(*w);
+    if (report.xid) j["xid"] = *report.xid;
+    if (report.rect) {
+      j["x"] = report.rect->x;
+      j["y"] = report.rect->y;
+      j["width"] = report.rect->width;
+      j["height"] = report.rect->height;
+      j["depth"] = report.depth;
+      j["mapped"] = report.mapped;
     }
-    const ::Window xid = gdk_x11_window_get_xid(gw);
-    j["xid"] = xid;
-    XWindowAttributes attrs;
-    if (XGetWindowAttributes(dpy, xid, &attrs)) {
-      int rx = 0, ry = 0;
-      ::Window child;
-      XTranslateCoordinates(dpy, xid, DefaultRootWindow(dpy), 0, 0, &rx, &ry, &child);
-      j["x"] = rx;
-      j["y"] = ry;
-      j["width"] = attrs.width;
-      j["height"] = attrs.height;
-      j["depth"] = attrs.depth;
-      j["mapped"] = attrs.map_state == IsViewable;
+    j["backend"] = report.xid ? "x11" : "wayland";
+    if (!report.xid) {
+      // What the compositor made of the surface: its size, and the output it
+      // says the surface entered (the rect above is the one asked for).
+      GdkWindow* gw = gtk_widget_get_window(w->window);
+      j["surface"] = {{"width", gdk_window_get_width(gw)}, {"height", gdk_window_get_height(gw)}};
+      if (GdkMonitor* m = gdk_display_get_monitor_at_window(im.display, gw)) {
+        GdkRectangle r;
+        gdk_monitor_get_geometry(m, &r);
+        j["entered"] = {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+      }
     }
-    int count = 0, ordering = 0;
     nlohmann::json input = nlohmann::json::array();
-    if (XRectangle* rects = XShapeGetRectangles(dpy, xid, ShapeInput, &count, &ordering)) {
-      for (int i = 0; i < count; ++i)
-        input.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
-      XFree(rects);
-    }
+    for (const PixelRect& r : report.input_shape) input.push_back({r.x, r.y, r.w, r.h});
     j["input_shape"] = input;
     out.push_back(j);
   }

@@ -20,8 +20,8 @@ class Probe {
   void evaluate(const std::string& label, const std::string& expression,
                 std::function<void(bool ok, std::string result)> done);
   // Every window: label, X id, root geometry in physical pixels, whether it
-  // is mapped, its X input shape rectangles, the page's address. Off X11:
-  // whether it is mapped, its size and scale, and the monitor it is on.
+  // is mapped, its X input shape rectangles, the page's address. Off X11
+  // also the surface's own size and the monitor it entered.
   nlohmann::json windows();
   // Asks to close the window as the window manager would.
   bool close(const std::string& label);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/platform/linux/hotkey.h"
+#include "host/platform/linux/x11/hotkey.h"
 
 namespace brindlow::linux_shell {
 namespace {

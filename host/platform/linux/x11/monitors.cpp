@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/x11/x11_backend.h"
 
 namespace brindlow::linux_shell {
 
@@ -41,34 +41,34 @@ std::vector<RandrMonitor> query_monitors(GdkDisplay* display) {
 
 }  // namespace
 
-Result<std::vector<Monitor>> LinuxPlatform::available_monitors(std::string_view) {
+Result<std::vector<Monitor>> X11Backend::available_monitors() {
   using R = Result<std::vector<Monitor>>;
   R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
+  im_.run_on_main([&] {
     std::vector<Monitor> out;
-    for (const RandrMonitor& m : query_monitors(impl_->display)) out.push_back(m.monitor);
+    for (const RandrMonitor& m : query_monitors(im_.display)) out.push_back(m.monitor);
     result = R::of(std::move(out));
   });
   return result;
 }
 
-Result<std::optional<Monitor>> LinuxPlatform::primary_monitor(std::string_view) {
+Result<std::optional<Monitor>> X11Backend::primary_monitor() {
   using R = Result<std::optional<Monitor>>;
   R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
+  im_.run_on_main([&] {
     result = R::of(std::nullopt);
-    for (const RandrMonitor& m : query_monitors(impl_->display)) {
+    for (const RandrMonitor& m : query_monitors(im_.display)) {
       if (m.primary) result = R::of(m.monitor);
     }
   });
   return result;
 }
 
-Result<std::optional<Monitor>> LinuxPlatform::current_monitor(std::string_view label) {
+Result<std::optional<Monitor>> X11Backend::current_monitor(std::string_view label) {
   using R = Result<std::optional<Monitor>>;
   R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    auto w = impl_->find(label);
+  im_.run_on_main([&] {
+    auto w = im_.find(label);
     GdkWindow* gw = w && w->window ? gtk_widget_get_window(w->window) : nullptr;
     if (!gw) {
       result = R::failure(no_window(label).error);
@@ -77,11 +77,11 @@ Result<std::optional<Monitor>> LinuxPlatform::current_monitor(std::string_view l
     // The monitor holding the window's centre.
     int x = 0, y = 0;
     gdk_window_get_origin(gw, &x, &y);
-    const int s = impl_->scale_of(*w);
+    const int s = im_.scale_of(*w);
     const int64_t cx = int64_t{x} * s + int64_t{gdk_window_get_width(gw)} * s / 2;
     const int64_t cy = int64_t{y} * s + int64_t{gdk_window_get_height(gw)} * s / 2;
     result = R::of(std::nullopt);
-    for (const RandrMonitor& m : query_monitors(impl_->display)) {
+    for (const RandrMonitor& m : query_monitors(im_.display)) {
       const Monitor& r = m.monitor;
       if (cx >= r.x && cx < r.x + int64_t{r.width} && cy >= r.y && cy < r.y + int64_t{r.height}) {
         result = R::of(r);

@@ -1,4 +1,4 @@
-#include "host/platform/linux/hotkey.h"
+#include "host/platform/linux/x11/hotkey.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/x11/x11_backend.h"
 
 namespace brindlow::linux_shell {
 namespace {
@@ -39,30 +39,30 @@ bool select_raw_pointer_events(Display* dpy) {
 
 }  // namespace
 
-void LinuxPlatform::Impl::open_pointer_display(const char* name) {
-  std::lock_guard lock(pointer_mutex);
-  pointer_display = XOpenDisplay(name);
-  if (!pointer_display) return;
-  if (pointer_wake.load() < 0) pointer_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  pointer_events = pointer_wake.load() >= 0 && select_raw_pointer_events(pointer_display);
+void X11Backend::open_pointer_display(const char* name) {
+  std::lock_guard lock(pointer_mutex_);
+  pointer_display_ = XOpenDisplay(name);
+  if (!pointer_display_) return;
+  if (pointer_wake_.load() < 0) pointer_wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  pointer_events_ = pointer_wake_.load() >= 0 && select_raw_pointer_events(pointer_display_);
 }
 
-void LinuxPlatform::Impl::close_pointer_display() {
-  std::lock_guard lock(pointer_mutex);
-  pointer_events = false;
-  if (pointer_display) XCloseDisplay(pointer_display);
-  pointer_display = nullptr;
+void X11Backend::close_pointer_display() {
+  std::lock_guard lock(pointer_mutex_);
+  pointer_events_ = false;
+  if (pointer_display_) XCloseDisplay(pointer_display_);
+  pointer_display_ = nullptr;
 }
 
-// Called with `pointer_mutex` held. The queue is emptied on every read of the
+// Called with `pointer_mutex_` held. The queue is emptied on every read of the
 // pointer too, so moves heard while the loop polls do not pile up.
-bool LinuxPlatform::Impl::drain_pointer_events() {
-  if (!pointer_display || !pointer_events) return false;
+bool X11Backend::drain_pointer_events() {
+  if (!pointer_display_ || !pointer_events_) return false;
   bool any = false;
-  while (XEventsQueued(pointer_display, QueuedAfterReading) > 0) {
+  while (XEventsQueued(pointer_display_, QueuedAfterReading) > 0) {
     XEvent ev;
-    XNextEvent(pointer_display, &ev);
-    if (XGetEventData(pointer_display, &ev.xcookie)) XFreeEventData(pointer_display, &ev.xcookie);
+    XNextEvent(pointer_display_, &ev);
+    if (XGetEventData(pointer_display_, &ev.xcookie)) XFreeEventData(pointer_display_, &ev.xcookie);
     any = true;
   }
   return any;
@@ -70,51 +70,50 @@ bool LinuxPlatform::Impl::drain_pointer_events() {
 
 // Root coordinates are physical pixels already. The watch loop asks every
 // tick; its own X connection spares it a wait for the main thread.
-bool LinuxPlatform::Impl::query_pointer(int& x, int& y, unsigned& mask) {
+bool X11Backend::query_pointer(int& x, int& y, unsigned& mask) {
   auto ask = [&](Display* dpy) {
     ::Window root_return = 0, child = 0;
     int wx = 0, wy = 0;
     return XQueryPointer(dpy, DefaultRootWindow(dpy), &root_return, &child, &x, &y, &wx, &wy, &mask) == True;
   };
   {
-    std::lock_guard lock(pointer_mutex);
-    if (pointer_display) {
-      const bool ok = ask(pointer_display);
+    std::lock_guard lock(pointer_mutex_);
+    if (pointer_display_) {
+      const bool ok = ask(pointer_display_);
       (void)drain_pointer_events();
       return ok;
     }
   }
   bool ok = false;
-  if (!run_on_main([&] { ok = ask(gdk_x11_display_get_xdisplay(display)); })) return false;
+  if (!im_.run_on_main([&] { ok = ask(gdk_x11_display_get_xdisplay(im_.display)); })) return false;
   return ok;
 }
 
-Result<CursorPosition> LinuxPlatform::cursor_position() {
+Result<CursorPosition> X11Backend::cursor_position() {
   using R = Result<CursorPosition>;
   int x = 0, y = 0;
   unsigned mask = 0;
-  if (!impl_->query_pointer(x, y, mask)) return R::failure("cannot read the pointer");
+  if (!query_pointer(x, y, mask)) return R::failure("cannot read the pointer");
   return R::of(CursorPosition{double(x), double(y)});
 }
 
-Result<bool> LinuxPlatform::any_mouse_button_down() {
+Result<bool> X11Backend::any_mouse_button_down() {
   int x = 0, y = 0;
   unsigned mask = 0;
-  if (!impl_->query_pointer(x, y, mask)) return Result<bool>::failure("cannot read the pointer");
+  if (!query_pointer(x, y, mask)) return Result<bool>::failure("cannot read the pointer");
   // Buttons 4 and 5 are the wheel; they are never held.
   return Result<bool>::of((mask & (Button1Mask | Button2Mask | Button3Mask)) != 0);
 }
 
-bool LinuxPlatform::can_wait_for_pointer() const { return impl_->pointer_events; }
+bool X11Backend::can_wait_for_pointer() const { return pointer_events_; }
 
-void LinuxPlatform::wait_for_pointer(std::chrono::milliseconds timeout) {
-  Impl& im = *impl_;
-  const int wake = im.pointer_wake;
+void X11Backend::wait_for_pointer(std::chrono::milliseconds timeout) {
+  const int wake = pointer_wake_;
   int xfd = -1;
   {
-    std::lock_guard lock(im.pointer_mutex);
-    if (im.drain_pointer_events()) return;  // something came since the last look
-    if (im.pointer_display && im.pointer_events) xfd = ConnectionNumber(im.pointer_display);
+    std::lock_guard lock(pointer_mutex_);
+    if (drain_pointer_events()) return;  // something came since the last look
+    if (pointer_display_ && pointer_events_) xfd = ConnectionNumber(pointer_display_);
   }
   // Only readiness is asked of the X socket here; the reading happens under the lock.
   pollfd fds[2] = {{wake, POLLIN, 0}, {xfd, POLLIN, 0}};
@@ -129,12 +128,12 @@ void LinuxPlatform::wait_for_pointer(std::chrono::milliseconds timeout) {
     uint64_t count = 0;
     (void)!read(wake, &count, sizeof count);
   }
-  std::lock_guard lock(im.pointer_mutex);
-  (void)im.drain_pointer_events();
+  std::lock_guard lock(pointer_mutex_);
+  (void)drain_pointer_events();
 }
 
-void LinuxPlatform::wake_pointer_wait() {
-  const int wake = impl_->pointer_wake;
+void X11Backend::wake_pointer_wait() {
+  const int wake = pointer_wake_;
   if (wake < 0) return;
   const uint64_t one = 1;
   (void)!write(wake, &one, sizeof one);
@@ -143,10 +142,10 @@ void LinuxPlatform::wake_pointer_wait() {
 // A press gives its window the pointer until the release (an implicit grab),
 // so a drag carried on into a neighbouring overlay would never reach it. Both
 // the XInput 2 grab GTK holds and any core grab are let go.
-Status LinuxPlatform::release_pointer() {
+Status X11Backend::release_pointer() {
   bool ok = false;
-  const bool ran = impl_->run_on_main([&] {
-    GdkDisplay* display = impl_->display;
+  const bool ran = im_.run_on_main([&] {
+    GdkDisplay* display = im_.display;
     if (!display) return;
     gdk_seat_ungrab(gdk_display_get_default_seat(display));
     ::Display* dpy = gdk_x11_display_get_xdisplay(display);
@@ -161,19 +160,19 @@ Status LinuxPlatform::release_pointer() {
 // An active grab for the view's window with events reported to it alone:
 // it gets the moves and the release even where its shape (no compositor)
 // shows nothing, and the other overlays none of them.
-Status LinuxPlatform::hold_pointer(std::string_view label) {
+Status X11Backend::hold_pointer(std::string_view label) {
   Status result = Status::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    auto w = impl_->find(label);
+  im_.run_on_main([&] {
+    auto w = im_.find(label);
     GdkWindow* gw = w && w->view ? gtk_widget_get_window(GTK_WIDGET(w->view)) : nullptr;
     if (!gw || !gdk_window_is_viewable(gw)) {
       result = Status::failure("no shown window labelled \"" + std::string(label) + "\"");
       return;
     }
     const GdkGrabStatus grabbed =
-        gdk_seat_grab(gdk_display_get_default_seat(impl_->display), gw, GDK_SEAT_CAPABILITY_ALL_POINTING,
-                      FALSE, nullptr, nullptr, nullptr, nullptr);
-    gdk_display_flush(impl_->display);
+        gdk_seat_grab(gdk_display_get_default_seat(im_.display), gw, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE,
+                      nullptr, nullptr, nullptr, nullptr);
+    gdk_display_flush(im_.display);
     result =
         grabbed == GDK_GRAB_SUCCESS ? Status::success() : Status::failure("the pointer is held elsewhere");
   });

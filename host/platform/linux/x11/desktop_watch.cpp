@@ -1,4 +1,4 @@
-#include "host/platform/linux/desktop_watch.h"
+#include "host/platform/linux/x11/desktop_watch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

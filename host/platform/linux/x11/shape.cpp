@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/x11/x11_backend.h"
 
 namespace brindlow::linux_shell {
 
-Status LinuxPlatform::set_visible_shape(std::string_view label,
-                                        const std::optional<std::vector<PixelRect>>& rects) {
+Status X11Backend::set_visible_shape(std::string_view label,
+                                     const std::optional<std::vector<PixelRect>>& rects) {
   Status result = Status::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    auto w = impl_->find(label);
+  im_.run_on_main([&] {
+    auto w = im_.find(label);
     if (!w || !w->window) {
       result = no_window(label);
       return;
@@ -27,7 +27,7 @@ Status LinuxPlatform::set_visible_shape(std::string_view label,
       return;
     }
     // GTK counts in its own (logical) pixels: round outwards.
-    const double s = impl_->scale_of(*w);
+    const double s = im_.scale_of(*w);
     cairo_region_t* region = cairo_region_create();
     for (const PixelRect& r : *rects) {
       const int x0 = static_cast<int>(std::floor(r.x / s));
@@ -81,9 +81,9 @@ AlphaGrid grid_of(cairo_surface_t* image, uint32_t cell) {
 // own painting of an uncomposited window goes black once the page has been
 // still for a while (a sleeping team), while the picture it paints for us
 // stays right. Each picture is kept, so the shape is read from what was shown.
-gboolean LinuxPlatform::Impl::on_view_draw(GtkWidget* view, cairo_t* cr, gpointer data) {
+gboolean X11Backend::on_view_draw(GtkWidget* view, cairo_t* cr, gpointer data) {
   auto* sd = static_cast<SignalData*>(data);
-  Impl* im = sd->impl;
+  LinuxPlatform::Impl* im = sd->impl;
   if (im->reading_pixels) return FALSE;
   auto w = im->find(sd->label);
   if (!w || !w->shaped) return FALSE;
@@ -116,11 +116,11 @@ gboolean LinuxPlatform::Impl::on_view_draw(GtkWidget* view, cairo_t* cr, gpointe
 // The last picture painted, when that is what is asked for and it has not
 // been read yet; otherwise the web view paints its last frame into a surface scaled down so each pixel
 // there is one block's mean: a millisecond or two for a monitor.
-Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t cell) {
+Result<AlphaGrid> X11Backend::sample_alpha(std::string_view label, uint32_t cell) {
   using R = Result<AlphaGrid>;
   R result = R::failure("the event loop has stopped");
-  impl_->run_on_main([&] {
-    auto w = impl_->find(label);
+  im_.run_on_main([&] {
+    auto w = im_.find(label);
     if (!w || !w->view || cell == 0) {
       result = R::failure(no_window(label).error);
       return;
@@ -130,7 +130,7 @@ Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t c
       result = R::failure("the window is not realized");
       return;
     }
-    const int s = impl_->scale_of(*w);
+    const int s = im_.scale_of(*w);
     const int width = gtk_widget_get_allocated_width(view) * s;
     const int height = gtk_widget_get_allocated_height(view) * s;
     if (width <= 0 || height <= 0) {
@@ -154,9 +154,9 @@ Result<AlphaGrid> LinuxPlatform::sample_alpha(std::string_view label, uint32_t c
     }
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, static_cast<double>(s) / cell, static_cast<double>(s) / cell);
-    impl_->reading_pixels = true;
+    im_.reading_pixels = true;
     gtk_widget_draw(view, cr);
-    impl_->reading_pixels = false;
+    im_.reading_pixels = false;
     cairo_destroy(cr);
     AlphaGrid grid = grid_of(surface, cell);
     cairo_surface_destroy(surface);

@@ -1,0 +1,190 @@
+// The pointer as our surfaces hear it. Wayland tells a client nothing of the
+// pointer elsewhere, so the cursor feed is built from the enter, motion and
+// leave the compositor sends over the input regions, and from the motion a
+// pressed button keeps sending to its surface (an implicit grab) wherever
+// the pointer goes.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "host/platform/linux/wayland/wayland_backend.h"
+
+namespace brindlow::linux_shell {
+
+namespace {
+
+// Where the pointer is while it is over none of our surfaces: outside every
+// output, so no page counts it as over itself.
+constexpr double kNowhere = -1e9;
+
+// A point of `window` in the coordinates of its toplevel.
+void to_toplevel(GdkWindow* window, double& x, double& y) {
+  for (GdkWindow* w = window; w && gdk_window_get_window_type(w) == GDK_WINDOW_CHILD;
+       w = gdk_window_get_parent(w))
+    gdk_window_coords_to_parent(w, x, y, &x, &y);
+}
+
+// A point of a toplevel in the coordinates of `window`, one of its children.
+void from_toplevel(GdkWindow* window, double& x, double& y) {
+  if (!window || gdk_window_get_window_type(window) != GDK_WINDOW_CHILD) return;
+  from_toplevel(gdk_window_get_parent(window), x, y);
+  gdk_window_coords_from_parent(window, x, y, &x, &y);
+}
+
+}  // namespace
+
+void WaylandBackend::on_event(GdkEvent* event, gpointer self) {
+  switch (event->type) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+      static_cast<WaylandBackend*>(self)->on_pointer_event(event);
+      return;
+    default:
+      gtk_main_do_event(event);
+  }
+}
+
+std::shared_ptr<OverlayWindow> WaylandBackend::overlay_of(GdkWindow* window) {
+  std::lock_guard lock(im_.windows_mutex);
+  for (auto& [label, w] : im_.windows)
+    if (w->window && gtk_widget_get_window(w->window) == window) return w;
+  return nullptr;
+}
+
+void WaylandBackend::on_pointer_event(GdkEvent* ev) {
+  GdkWindow* window = ev->any.window;
+  GdkWindow* top = window ? gdk_window_get_toplevel(window) : nullptr;
+  auto w = top ? overlay_of(top) : nullptr;
+  double x = 0, y = 0;
+  if (!w || !gdk_event_get_coords(ev, &x, &y)) {
+    gtk_main_do_event(ev);
+    return;
+  }
+  to_toplevel(window, x, y);
+  PhysicalPosition origin;
+  int scale = 1;
+  {
+    std::lock_guard lock(w->geometry_mutex);
+    origin = w->position.value_or(PhysicalPosition{});
+    scale = std::max(1, w->scale);
+  }
+  const CursorPosition at{origin.x + x * scale, origin.y + y * scale};
+  {
+    std::lock_guard lock(pointer_mutex_);
+    switch (ev->type) {
+      case GDK_BUTTON_PRESS:
+        if (ev->button.button >= 1 && ev->button.button <= 3) buttons_ |= 1u << (ev->button.button - 1);
+        cursor_ = at;
+        break;
+      case GDK_BUTTON_RELEASE:
+        if (ev->button.button >= 1 && ev->button.button <= 3) buttons_ &= ~(1u << (ev->button.button - 1));
+        cursor_ = at;
+        break;
+      case GDK_LEAVE_NOTIFY:
+        // Between the surface's own parts the pointer has not gone anywhere.
+        if (ev->crossing.detail != GDK_NOTIFY_INFERIOR && buttons_ == 0) cursor_.reset();
+        break;
+      default:
+        cursor_ = at;
+    }
+  }
+  notify_pointer();
+
+  // A drag handed to a neighbour: its page gets the moves and the release
+  // the surface holding the pointer hears, in its own coordinates.
+  const bool handed = !held_.empty() && held_ != w->label &&
+                      (ev->type == GDK_MOTION_NOTIFY || ev->type == GDK_BUTTON_RELEASE);
+  auto target = handed ? im_.find(held_) : nullptr;
+  GdkWindow* target_window =
+      target && target->view ? gtk_widget_get_window(GTK_WIDGET(target->view)) : nullptr;
+  if (!target_window) {
+    gtk_main_do_event(ev);
+    return;
+  }
+  PhysicalPosition target_origin;
+  int target_scale = 1;
+  {
+    std::lock_guard lock(target->geometry_mutex);
+    target_origin = target->position.value_or(PhysicalPosition{});
+    target_scale = std::max(1, target->scale);
+  }
+  double tx = (at.x - target_origin.x) / target_scale;
+  double ty = (at.y - target_origin.y) / target_scale;
+  from_toplevel(target_window, tx, ty);
+  GdkEvent* copy = gdk_event_copy(ev);
+  g_object_unref(copy->any.window);
+  copy->any.window = GDK_WINDOW(g_object_ref(target_window));
+  if (copy->type == GDK_MOTION_NOTIFY) {
+    copy->motion.x = tx;
+    copy->motion.y = ty;
+  } else {
+    copy->button.x = tx;
+    copy->button.y = ty;
+  }
+  gtk_main_do_event(copy);
+  gdk_event_free(copy);
+}
+
+void WaylandBackend::notify_pointer() {
+  const int fd = wake_;
+  if (fd < 0) return;
+  const uint64_t one = 1;
+  (void)!write(fd, &one, sizeof one);
+}
+
+Result<CursorPosition> WaylandBackend::cursor_position() {
+  std::lock_guard lock(pointer_mutex_);
+  return Result<CursorPosition>::of(cursor_.value_or(CursorPosition{kNowhere, kNowhere}));
+}
+
+Result<bool> WaylandBackend::any_mouse_button_down() {
+  std::lock_guard lock(pointer_mutex_);
+  return Result<bool>::of(buttons_ != 0);
+}
+
+void WaylandBackend::wait_for_pointer(std::chrono::milliseconds timeout) {
+  const int fd = wake_;
+  if (fd < 0) return;
+  pollfd pfd{fd, POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int n = poll(&pfd, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+    if (n >= 0 || errno != EINTR) break;
+  }
+  uint64_t count = 0;
+  (void)!read(fd, &count, sizeof count);  // non-blocking: nothing to read is fine
+}
+
+void WaylandBackend::wake_pointer_wait() { notify_pointer(); }
+
+// The compositor ends a button's hold on the surface itself, at the release;
+// what is ours to let go of is the hand-over to a neighbour.
+Status WaylandBackend::release_pointer() {
+  if (!im_.run_on_main([&] { held_.clear(); })) return Status::failure("the shell is not running");
+  return Status::success();
+}
+
+Status WaylandBackend::hold_pointer(std::string_view label) {
+  Status result = Status::failure("the event loop has stopped");
+  im_.run_on_main([&] {
+    auto w = im_.find(label);
+    if (!w || !w->view || !gtk_widget_get_mapped(w->window)) {
+      result = Status::failure("no shown window labelled \"" + std::string(label) + "\"");
+      return;
+    }
+    held_ = std::string(label);
+    result = Status::success();
+  });
+  return result;
+}
+
+}  // namespace brindlow::linux_shell
