@@ -1,7 +1,8 @@
 // The whole program as a user runs it, on a virtual 1280 x 720 + 1024 x 600
 // desktop: start-up to the first frame, then CPU per process and the memory
-// (PSS) of the whole process tree in each state a user leaves it in, the
-// host's watch-loop tick and the simulation's step. Prints one table.
+// (PSS) of the whole process tree in each state a user leaves it in (under
+// Xorg, and fighting and asleep in a headless sway session), the host's
+// watch-loop tick and the simulation's step. Prints one table.
 //   node test/e2e/bench.mjs [--quick] [--env NAME=VALUE ...]
 // --quick shortens every wait (for trying things out; the README's figures use
 // the full run); --env passes a variable to the program (experiments with
@@ -15,6 +16,7 @@ import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
+import { SwaySession } from './sway.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const run = promisify(execFile);
@@ -183,6 +185,33 @@ try {
   await stopProgram(proc);
 } finally {
   await desk.stop();
+}
+
+// The same team in a headless sway session (software rendering, as above).
+let sway;
+try {
+  sway = await SwaySession.start({ outputs: MONITORS });
+  const home = join(sway.home, 'team');
+  mkdirSync(home, { recursive: true });
+  await seedTeam(sway, { XDG_DATA_HOME: home });
+  const proc = startProgram(sway, home);
+  await sleep(S(15, 8));
+  let x = 300;
+  const wiggle = async (ms) => {
+    for (const end = Date.now() + ms; Date.now() < end; ) {
+      x = x === 300 ? 700 : 300;
+      await sway.move(x, 200);
+      await sleep(2000);
+    }
+  };
+  rows.push({ state: 'sway (Wayland): four champions fighting', ...(await measure(proc.pid, S(60, 15), wiggle)) });
+  await sleep(S(45, 45));
+  rows.push({ state: 'sway (Wayland): four champions asleep', ...(await measure(proc.pid, S(60, 15))) });
+  await stopProgram(proc);
+} catch (e) {
+  console.log(`no sway rows: ${e.message}`);
+} finally {
+  await sway?.stop();
 }
 
 const tick = await hostTick();

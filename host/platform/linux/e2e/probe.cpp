@@ -85,6 +85,18 @@ nlohmann::json Probe::windows() {
       j["depth"] = report.depth;
       j["mapped"] = report.mapped;
     }
+    j["backend"] = report.xid ? "x11" : "wayland";
+    if (!report.xid) {
+      // What the compositor made of the surface: its size, and the output it
+      // says the surface entered (the rect above is the one asked for).
+      GdkWindow* gw = gtk_widget_get_window(w->window);
+      j["surface"] = {{"width", gdk_window_get_width(gw)}, {"height", gdk_window_get_height(gw)}};
+      if (GdkMonitor* m = gdk_display_get_monitor_at_window(im.display, gw)) {
+        GdkRectangle r;
+        gdk_monitor_get_geometry(m, &r);
+        j["entered"] = {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+      }
+    }
     nlohmann::json input = nlohmann::json::array();
     for (const PixelRect& r : report.input_shape) input.push_back({r.x, r.y, r.w, r.h});
     j["input_shape"] = input;

@@ -1,5 +1,6 @@
 // Looks inside the running shell for the end-to-end test build: evaluates
-// script in a page and describes the real X windows. Main thread only.
+// script in a page and describes the real windows (X11 in full; elsewhere what
+// the toolkit knows). Main thread only.
 #pragma once
 
 #include <functional>
@@ -19,7 +20,8 @@ class Probe {
   void evaluate(const std::string& label, const std::string& expression,
                 std::function<void(bool ok, std::string result)> done);
   // Every window: label, X id, root geometry in physical pixels, whether it
-  // is mapped, its X input shape rectangles, the page's address.
+  // is mapped, its X input shape rectangles, the page's address. Off X11
+  // also the surface's own size and the monitor it entered.
   nlohmann::json windows();
   // Asks to close the window as the window manager would.
   bool close(const std::string& label);
