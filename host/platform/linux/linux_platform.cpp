@@ -160,6 +160,15 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.setup_web_context();
   im.watch_compositor();
   im.hotkeys = std::make_unique<X11Hotkeys>(display);
+  // Under XWayland a grab hears keys only while an X11 window has the
+  // keyboard: there the desktop's portal, where it offers global shortcuts.
+  if (wayland_session()) {
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      im.portal_keys = PortalShortcuts::connect(bus);
+      g_object_unref(bus);
+    }
+    im.hotkey_reach = im.portal_keys ? HotkeyReach::Portal : HotkeyReach::Command;
+  }
   im.desktop = std::make_unique<DesktopWatch>(
       display, [&im](unsigned long xid) { return im.is_our_xid(xid); },
       [&im] { return im.any_wants_keys(); });
@@ -195,6 +204,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.tray.reset();
   im.desktop.reset();
   im.hotkeys.reset();
+  im.portal_keys.reset();
   im.close_pointer_display();
   std::vector<std::shared_ptr<OverlayWindow>> left;
   {
@@ -256,8 +266,12 @@ Status LinuxPlatform::register_shortcut(const Shortcut& shortcut,
                                         std::function<void(ShortcutState)> handler) {
   Status result = Status::failure("the event loop has stopped");
   impl_->run_on_main([&] {
-    result = impl_->hotkeys ? impl_->hotkeys->add(shortcut, std::move(handler))
-                            : Status::failure("the shell is not running");
+    if (impl_->portal_keys) {
+      result = impl_->portal_keys->add(shortcut, std::move(handler));
+    } else {
+      result = impl_->hotkeys ? impl_->hotkeys->add(shortcut, std::move(handler))
+                              : Status::failure("the shell is not running");
+    }
   });
   return result;
 }
@@ -265,10 +279,17 @@ Status LinuxPlatform::register_shortcut(const Shortcut& shortcut,
 Status LinuxPlatform::unregister_shortcut(const Shortcut& shortcut) {
   Status result = Status::failure("the event loop has stopped");
   impl_->run_on_main([&] {
-    result = impl_->hotkeys ? impl_->hotkeys->remove(shortcut) : Status::failure("the shell is not running");
+    if (impl_->portal_keys) {
+      result = impl_->portal_keys->remove(shortcut);
+    } else {
+      result =
+          impl_->hotkeys ? impl_->hotkeys->remove(shortcut) : Status::failure("the shell is not running");
+    }
   });
   return result;
 }
+
+HotkeyReach LinuxPlatform::hotkey_reach() const { return impl_->hotkey_reach.load(); }
 
 Status LinuxPlatform::create_tray(const TrayConfig& config) {
   Status result = Status::failure("the event loop has stopped");

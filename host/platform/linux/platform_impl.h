@@ -20,6 +20,7 @@
 #include "host/platform/linux/desktop_watch.h"
 #include "host/platform/linux/hotkey.h"
 #include "host/platform/linux/linux_platform.h"
+#include "host/platform/linux/portal_shortcuts.h"
 #include "host/platform/linux/tray.h"
 
 namespace brindlow::linux_shell {
@@ -133,6 +134,10 @@ struct LinuxPlatform::Impl {
   std::atomic<bool> composited{true};
 
   std::unique_ptr<X11Hotkeys> hotkeys;
+  // Where the session has one, the hide hotkey goes through the portal.
+  std::unique_ptr<PortalShortcuts> portal_keys;
+  // Set in run() before the setup step: how far the hide hotkey reaches.
+  std::atomic<HotkeyReach> hotkey_reach{HotkeyReach::Grab};
   std::unique_ptr<SniTray> tray;
   std::unique_ptr<DesktopWatch> desktop;
   CommandWorker commands;
@@ -141,7 +146,7 @@ struct LinuxPlatform::Impl {
   GDBusConnection* instance_bus = nullptr;
   unsigned instance_object = 0;
   std::string instance_name;
-  std::function<void()> on_activated;
+  InstanceHandlers instance_handlers;
   void release_instance();
   // Main thread.
   bool is_our_xid(unsigned long xid);
