@@ -202,9 +202,21 @@ void PortalShortcuts::create_session() {
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
   g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string("brindlow"));
-  g_dbus_connection_call(bus_, kPortal, kPortalPath, kInterface, "CreateSession",
-                         g_variant_new("(a{sv})", &options), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
-                         -1, nullptr, nullptr, nullptr);
+  // A refused call gets no Response: the next binding asks again.
+  g_dbus_connection_call(
+      bus_, kPortal, kPortalPath, kInterface, "CreateSession", g_variant_new("(a{sv})", &options),
+      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* owner = static_cast<std::weak_ptr<PortalShortcuts*>*>(data);
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (reply) {
+          g_variant_unref(reply);
+        } else if (auto self = owner->lock(); self && *self) {
+          (*self)->session_requested_ = false;
+        }
+        delete owner;
+      },
+      new std::weak_ptr<PortalShortcuts*>(self_));
 }
 
 void PortalShortcuts::bind() {
