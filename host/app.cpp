@@ -102,14 +102,17 @@ void open_menu_on_home(Host& host) {
   emit_to(host.platform, host.state.home_label.get(), event::kUiOpenMenu, payload::none());
 }
 
-int run_host(Platform& platform, AssetProvider assets) {
+int run_host(Platform& platform, AssetProvider assets, RunOptions options) {
   Host host(platform);
+  host.state.open_menu_at_start.set(options.open_menu);
   VisibleShapes shapes(host);
   host.shapes = &shapes;
   // A second start shows the running copy's menu instead of a second set of
   // overlays.
-  if (platform.claim_instance(kIdentifier, [&host] { open_menu_on_home(host); }) ==
-      InstanceClaim::AlreadyRunning) {
+  InstanceHandlers handlers;
+  handlers.activated = [&host] { open_menu_on_home(host); };
+  handlers.action = [&host](std::string_view action) { return on_command_action(host, action); };
+  if (platform.claim_instance(kIdentifier, std::move(handlers)) == InstanceClaim::AlreadyRunning) {
     return 0;
   }
   WatchLoop watch(host);

@@ -21,11 +21,16 @@ inline constexpr char kDefaultHideAccelerator[] = "CommandOrControl+Backquote";
 // window and the default window icon.
 ShellConfig shell_config(AssetProvider assets);
 
+struct RunOptions {
+  // The home window's page opens the Companion Menu once it has started.
+  bool open_menu = false;
+};
+
 // Builds the shell config, installs the command handler, the close-request
 // handler (exit 0) and the setup step, runs the platform. Returns the process
 // exit code; on a failed start prints the fatal message to stderr and returns
 // non-zero.
-int run_host(Platform& platform, AssetProvider assets);
+int run_host(Platform& platform, AssetProvider assets, RunOptions options = {});
 
 // The 32x32 RGBA icon drawn by our code (orange field, dark play triangle).
 RgbaImage default_window_icon();

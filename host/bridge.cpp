@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "host/autostart.h"
 #include "host/events.h"
@@ -22,6 +23,26 @@ namespace {
 struct Rejection {
   std::string text;
 };
+
+// How the page should describe the hide hotkey on this session.
+const char* hotkey_reach_name(HotkeyReach reach) {
+  switch (reach) {
+    case HotkeyReach::Grab:
+      return "grab";
+    case HotkeyReach::Portal:
+      return "portal";
+    case HotkeyReach::Command:
+      break;
+  }
+  return "command";
+}
+
+// Once per run: a home page that reloads later does not open it again.
+bool take_menu_at_start(Host& host) {
+  bool open = false;
+  host.state.open_menu_at_start.update([&](bool& pending) { open = std::exchange(pending, false); });
+  return open;
+}
 
 std::string named(std::string_view command) { return "command `" + std::string(command) + "`"; }
 
@@ -226,6 +247,8 @@ constexpr Command kTable[] = {
        page_listening(c.host, c.caller);
        Json out = encode_role(get_window_config(c.host.state, c.caller));
        out["softwareGL"] = c.host.platform.software_gl();
+       out["hotkey"] = hotkey_reach_name(c.host.platform.hotkey_reach());
+       if (c.caller == c.host.state.home_label.get() && take_menu_at_start(c.host)) out["openMenu"] = true;
        // A page (re)started under a full-screen window: its game starts waiting.
        if (game_paused(c.host, c.caller)) out["paused"] = true;
        // A page (re)started while the session says where the user is.

@@ -57,6 +57,17 @@ void on_hide_hotkey(Platform& platform, ShortcutState state) {
   if (state == ShortcutState::Pressed) emit_all(platform, event::kTogglePeek, payload::none());
 }
 
+bool on_command_action(Host& host, std::string_view action) {
+  if (action == "toggle-world") {
+    on_hide_hotkey(host.platform, ShortcutState::Pressed);
+  } else if (action == "menu") {
+    emit_to(host.platform, host.state.home_label.get(), event::kUiOpenMenu, payload::none());
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::vector<MenuEntry> tray_menu() {
   return {
       {"open_menu", "Open Character Menu", true, false},

@@ -18,6 +18,11 @@ bool register_hide_hotkey(Host& host, std::string_view accelerator);
 
 void on_hide_hotkey(Platform& platform, ShortcutState state);
 
+// An action a later start asked of this copy (`--toggle-world`, `--menu`):
+// what the hotkey and the tray's Open Character Menu do. False for any other
+// name.
+bool on_command_action(Host& host, std::string_view action);
+
 inline constexpr char kTrayId[] = "main-tray";
 inline constexpr char kTrayTooltip[] = "Brindlow";
 

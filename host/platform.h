@@ -169,6 +169,34 @@ enum class InstanceClaim {
   NoSessionBus,    // no session to ask: run on our own
 };
 
+// What later starts may ask of the running copy; both run on its event-loop
+// thread.
+struct InstanceHandlers {
+  std::function<void()> activated;  // a plain second start
+  // A named action (`brindlow --toggle-world`); false when the name is unknown.
+  std::function<bool(std::string_view action)> action;
+};
+
+// Outcome of asking the running copy to carry out an action.
+enum class ActionSent {
+  Done,
+  NotRunning,    // no copy owns the name
+  Refused,       // the copy answered with an error (`error` says which)
+  NoSessionBus,  // no session to ask
+};
+
+struct ActionReply {
+  ActionSent outcome = ActionSent::Done;
+  std::string error;
+};
+
+// How far the hide hotkey reaches on this session.
+enum class HotkeyReach {
+  Grab,     // a key grab of the display server: every program's keys
+  Portal,   // the desktop's global-shortcuts service
+  Command,  // neither: only a key the user binds to `brindlow --toggle-world`
+};
+
 // A bridge call's outcome: `ok` with `body` the JSON answer, or a rejection
 // with `body` the error text.
 struct CommandReply {
@@ -333,13 +361,22 @@ class Platform {
   // without the feature.
 
   // Before `run`: claims the session-wide `name`. When another copy holds it,
-  // asks that copy to show itself; the holder's `on_activated` then runs on
-  // its event-loop thread.
-  virtual InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) {
+  // asks that copy to show itself; the holder's `activated` then runs on its
+  // event-loop thread.
+  virtual InstanceClaim claim_instance(std::string_view name, InstanceHandlers handlers) {
     (void)name;
-    (void)on_activated;
+    (void)handlers;
     return InstanceClaim::NoSessionBus;
   }
+  // Without running the shell: asks the copy that holds `name` to carry out
+  // `action` and waits for its answer.
+  virtual ActionReply send_action(std::string_view name, std::string_view action) {
+    (void)name;
+    (void)action;
+    return {ActionSent::NoSessionBus, {}};
+  }
+  // Which way the hide hotkey works here. Fixed once the shell runs.
+  virtual HotkeyReach hotkey_reach() const { return HotkeyReach::Grab; }
   // Maps or unmaps a window without giving it the keyboard focus.
   virtual Status set_shown(std::string_view label, bool shown) {
     (void)label;

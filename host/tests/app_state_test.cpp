@@ -41,7 +41,7 @@ TEST_F(UnusableLock, OverlaysReadEmpty) {
   poison(host.state.overlays);
   EXPECT_EQ(
       call("overlay-1", "get_window_config").body,
-      R"({"label":"overlay-1","isHome":true,"neighbors":{"left":null,"right":null},"satellites":[],"softwareGL":false})");
+      R"({"label":"overlay-1","isHome":true,"neighbors":{"left":null,"right":null},"satellites":[],"softwareGL":false,"hotkey":"grab"})");
   EXPECT_EQ(call("main", "cross_drag", R"({"dir":"right","payload":{"id":"mage"},"entryFracY":0.5})").body,
             "false");
   call("main", "recall");

@@ -181,7 +181,7 @@ TEST(RunHost, BridgeCommandsReachTheState) {
     CommandReply r = f.hooks().command("overlay-1", page_message("get_window_config"));
     EXPECT_EQ(
         r.body,
-        R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"satellites":["overlay-1"],"softwareGL":false})");
+        R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"satellites":["overlay-1"],"softwareGL":false,"hotkey":"grab"})");
     f.request_exit(0);
   });
   EXPECT_EQ(run(fake).code, 0);

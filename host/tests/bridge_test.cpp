@@ -142,19 +142,26 @@ TEST_F(Bridge, RectangleFormsAreEquivalent) {
 TEST_F(Bridge, WindowRoleAnswers) {
   EXPECT_EQ(
       call("main", "get_window_config").body,
-      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"satellites":["overlay-1"],"softwareGL":false})");
+      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"satellites":["overlay-1"],"softwareGL":false,"hotkey":"grab"})");
   EXPECT_EQ(
       call("overlay-1", "get_window_config").body,
-      R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"satellites":["overlay-1"],"softwareGL":false})");
+      R"({"label":"overlay-1","isHome":false,"neighbors":{"left":"main","right":null},"satellites":["overlay-1"],"softwareGL":false,"hotkey":"grab"})");
   // No record of the caller: a lone home window.
   EXPECT_EQ(
       call("overlay-7", "get_window_config", R"({"ignored":1})").body,
-      R"({"label":"overlay-7","isHome":true,"neighbors":{"left":null,"right":null},"satellites":["overlay-1"],"softwareGL":false})");
+      R"({"label":"overlay-7","isHome":true,"neighbors":{"left":null,"right":null},"satellites":["overlay-1"],"softwareGL":false,"hotkey":"grab"})");
   // Pages can't read the GL renderer's name themselves.
   fake.set_software_gl(true);
   EXPECT_EQ(
       call("main", "get_window_config").body,
-      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"satellites":["overlay-1"],"softwareGL":true})");
+      R"({"label":"main","isHome":true,"neighbors":{"left":null,"right":"overlay-1"},"satellites":["overlay-1"],"softwareGL":true,"hotkey":"grab"})");
+  // The Settings screen says how far the hide hotkey reaches on this session.
+  const std::pair<HotkeyReach, const char*> reaches[] = {
+      {HotkeyReach::Grab, "grab"}, {HotkeyReach::Portal, "portal"}, {HotkeyReach::Command, "command"}};
+  for (const auto& [reach, name] : reaches) {
+    fake.set_hotkey_reach(reach);
+    EXPECT_EQ(json(call("overlay-1", "get_window_config").body)["hotkey"], name);
+  }
 }
 
 TEST_F(Bridge, AnswersOfTheRemainingCommands) {

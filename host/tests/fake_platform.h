@@ -186,6 +186,12 @@ class FakePlatform : public Platform {
   void set_instance_claim(InstanceClaim claim);
   // What the running copy was given to call when another start asks for it.
   std::function<void()> instance_activation() const;
+  // Its handler of named actions (`--toggle-world`, `--menu`).
+  std::function<bool(std::string_view)> instance_action() const;
+  // How a `send_action` of this start is answered, and what it asked.
+  void set_action_reply(ActionReply reply);
+  std::vector<std::string> actions_sent() const;
+  void set_hotkey_reach(HotkeyReach reach);
   // Reports a full-screen change as the window manager watch would.
   void report_windows(std::vector<DesktopWindow> windows);
   // Reports the user going idle or coming back as the session would; whether
@@ -201,7 +207,9 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> files() const;
   void put_file(const std::string& path, std::string contents);
 
-  InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
+  InstanceClaim claim_instance(std::string_view name, InstanceHandlers handlers) override;
+  ActionReply send_action(std::string_view name, std::string_view action) override;
+  HotkeyReach hotkey_reach() const override;
   Status set_shown(std::string_view label, bool shown) override;
   Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) override;
   Status watch_user_idle(std::chrono::milliseconds idle_after, std::function<void(bool)> on_change) override;
@@ -263,7 +271,10 @@ class FakePlatform : public Platform {
   ShellHooks hooks_;
 
   InstanceClaim instance_claim_ = InstanceClaim::First;
-  std::function<void()> on_activated_;
+  InstanceHandlers instance_handlers_;
+  ActionReply action_reply_{ActionSent::NotRunning, {}};
+  std::vector<std::string> actions_sent_;
+  HotkeyReach hotkey_reach_ = HotkeyReach::Grab;
   std::function<void(std::vector<DesktopWindow>)> on_fullscreen_;
   bool user_idle_offered_ = true;
   std::optional<std::chrono::milliseconds> user_idle_after_;

@@ -8,7 +8,23 @@ void FakePlatform::set_instance_claim(InstanceClaim claim) {
 }
 std::function<void()> FakePlatform::instance_activation() const {
   std::lock_guard lock(mutex_);
-  return on_activated_;
+  return instance_handlers_.activated;
+}
+std::function<bool(std::string_view)> FakePlatform::instance_action() const {
+  std::lock_guard lock(mutex_);
+  return instance_handlers_.action;
+}
+void FakePlatform::set_action_reply(ActionReply reply) {
+  std::lock_guard lock(mutex_);
+  action_reply_ = std::move(reply);
+}
+std::vector<std::string> FakePlatform::actions_sent() const {
+  std::lock_guard lock(mutex_);
+  return actions_sent_;
+}
+void FakePlatform::set_hotkey_reach(HotkeyReach reach) {
+  std::lock_guard lock(mutex_);
+  hotkey_reach_ = reach;
 }
 void FakePlatform::report_windows(std::vector<DesktopWindow> windows) {
   std::function<void(std::vector<DesktopWindow>)> report;
@@ -60,10 +76,19 @@ void FakePlatform::put_file(const std::string& path, std::string contents) {
   files_[path] = std::move(contents);
 }
 
-InstanceClaim FakePlatform::claim_instance(std::string_view, std::function<void()> on_activated) {
+InstanceClaim FakePlatform::claim_instance(std::string_view, InstanceHandlers handlers) {
   std::lock_guard lock(mutex_);
-  if (instance_claim_ == InstanceClaim::First) on_activated_ = std::move(on_activated);
+  if (instance_claim_ == InstanceClaim::First) instance_handlers_ = std::move(handlers);
   return instance_claim_;
+}
+ActionReply FakePlatform::send_action(std::string_view, std::string_view action) {
+  std::lock_guard lock(mutex_);
+  actions_sent_.emplace_back(action);
+  return action_reply_;
+}
+HotkeyReach FakePlatform::hotkey_reach() const {
+  std::lock_guard lock(mutex_);
+  return hotkey_reach_;
 }
 Status FakePlatform::set_shown(std::string_view label, bool shown) {
   std::lock_guard lock(mutex_);

@@ -115,7 +115,7 @@ TEST_F(Rebuild, ExistingSatelliteIsReusedAndMoved) {
   EXPECT_EQ(fake.window("overlay-1")->x, -1280);
   EXPECT_EQ(
       call("main", "get_window_config").body,
-      R"({"label":"main","isHome":true,"neighbors":{"left":"overlay-1","right":null},"satellites":["overlay-1"],"softwareGL":false})");
+      R"({"label":"main","isHome":true,"neighbors":{"left":"overlay-1","right":null},"satellites":["overlay-1"],"softwareGL":false,"hotkey":"grab"})");
 }
 
 TEST_F(Rebuild, WithoutMainNothingHappens) {

@@ -6,6 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { execFile } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -479,4 +480,101 @@ test('without a session bus the program runs as before', async (t) => {
   app = await Harness.start(desk);
   await app.pageReady('main');
   assert.ok(app.seen((l) => l.type === 'instance' && l.claim === 'no-session-bus').length);
+});
+
+// A later start of the program with an action, as a key bound in the desktop's
+// own keyboard settings runs it; its exit code and what it said.
+function command(desk, args, env = {}) {
+  return new Promise((res) => {
+    execFile(E2E_BINARY, args, { env: desk.env(env), timeout: 20000 }, (err, stdout, stderr) =>
+      res({ code: err ? err.code : 0, stdout, stderr }));
+  });
+}
+
+test('the hide toggle and the menu by command: carried out by the running copy, refused clearly without one', async (t) => {
+  const desk = await VirtualDesktop.start();
+  let app;
+  t.after(async () => {
+    await app?.stop();
+    await desk.stop();
+  });
+  await desk.layout([MAIN, SIDE]);
+  await seedTeam(desk);
+  const shots = resolve(dirname(fileURLToPath(import.meta.url)), '../../build/screenshots/citizen');
+  mkdirSync(shots, { recursive: true });
+
+  await t.test('with no copy running, --toggle-world fails and starts nothing', async () => {
+    const r = await command(desk, ['--toggle-world']);
+    assert.equal(r.code, 1);
+    assert.match(r.stderr, /Brindlow is not running/);
+    assert.equal(r.stdout, '', 'no control channel: no shell started');
+  });
+
+  await t.test('a malformed command line is refused with the usage', async () => {
+    const r = await command(desk, ['--toggle-wrold']);
+    assert.equal(r.code, 2);
+    assert.match(r.stderr, /unknown option "--toggle-wrold"[\s\S]*--toggle-world/);
+  });
+
+  app = await Harness.start(desk);
+  await app.send('mute', 'cursor');
+  await app.pageReady('overlay-1');
+  await app.pageReady('main');
+  await waitFor('the team on the rail', async () => (await app.eval('main', `document.querySelectorAll('.hit').length`)) === 4,
+    { timeout: 60000, interval: 250 });
+  const peekOn = (label) => app.eval(label, `!!document.querySelector('.sb-peek.off')`);
+  const worldShown = () => app.eval('main', `[...document.querySelectorAll('.hit')].some((h) => getComputedStyle(h).display !== 'none')`);
+  // A few frames for the page to put the change on screen before a screenshot.
+  const frames = () => app.eval('main', `new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })`);
+
+  await t.test('--toggle-world hides the world on every overlay, and shows it again', async () => {
+    const from = app.mark();
+    const r = await command(desk, ['--toggle-world']);
+    assert.deepEqual([r.code, r.stderr], [0, '']);
+    await app.expectLine('the action carried out', (l) => l.type === 'action' && l.name === 'toggle-world' && l.known, { from });
+    await app.expectLine('toggle-peek to every window', (l) => l.type === 'event' && l.event === 'toggle-peek' && l.to === '*', { from });
+    await waitFor('peek on', () => peekOn('main'), { timeout: 10000 });
+    await waitFor('the champions hidden', async () => !(await worldShown()), { timeout: 10000 });
+    await frames();
+    await desk.screenshot(join(shots, 'toggle-world-hidden.png'));
+
+    const again = app.mark();
+    assert.equal((await command(desk, ['--toggle-world'])).code, 0);
+    await app.expectLine('toggled back', (l) => l.type === 'event' && l.event === 'toggle-peek', { from: again });
+    await waitFor('peek off', async () => !(await peekOn('main')), { timeout: 10000 });
+    await waitFor('the champions back', worldShown, { timeout: 10000 });
+    await frames();
+    await desk.screenshot(join(shots, 'toggle-world-shown.png'));
+  });
+
+  await t.test('--menu opens the Companion Menu on the home window only', async () => {
+    const from = app.mark();
+    const r = await command(desk, ['--menu']);
+    assert.deepEqual([r.code, r.stderr], [0, '']);
+    await app.expectLine('ui-open-menu on the home window', (l) => l.type === 'event' && l.event === 'ui-open-menu' && l.to === 'main', { from });
+    await waitFor('the panel open', () => app.eval('main', `!!document.querySelector('.cm-panel')`), { timeout: 10000 });
+    assert.equal(await app.eval('overlay-1', `!!document.querySelector('.cm-panel')`), false);
+    await frames();
+    await desk.screenshot(join(shots, 'menu-command.png'));
+    assert.deepEqual((await app.windows()).map((w) => w.label).sort(), ['main', 'overlay-1'], 'no second set of overlays');
+  });
+
+  await t.test('an action the program does not know is a D-Bus error', async () => {
+    const out = await new Promise((res) => execFile('gdbus', ['call', '--session', '--dest', 'app.brindlow.companion',
+      '--object-path', '/app/brindlow/companion', '--method', 'org.freedesktop.Application.ActivateAction', 'explode', '[]', '{}'],
+    { env: desk.env() }, (err, stdout, stderr) => res({ failed: !!err, text: stdout + stderr })));
+    assert.ok(out.failed, out.text);
+    assert.match(out.text, /app\.brindlow\.Error\.UnknownAction/);
+    assert.ok(app.seen((l) => l.type === 'action' && l.name === 'explode' && !l.known).length);
+  });
+
+  await t.test('with no copy running, --menu starts the program with the menu open', async () => {
+    await app.stop();
+    app = await Harness.start(desk, { args: ['--menu'] });
+    await app.pageReady('main');
+    await waitFor('the panel open', () => app.eval('main', `!!document.querySelector('.cm-panel')`), { timeout: 60000, interval: 250 });
+    assert.equal(await app.eval('overlay-1', `!!document.querySelector('.cm-panel')`), false);
+    await frames();
+    await desk.screenshot(join(shots, 'menu-command-start.png'));
+  });
 });

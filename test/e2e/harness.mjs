@@ -21,10 +21,10 @@ export class Harness {
   }
 
   // `ready: false` returns as soon as the process is spawned; `binary` runs a copy of the program.
-  static async start(desktop, { env = {}, ready = true, binary = E2E_BINARY } = {}) {
+  static async start(desktop, { env = {}, ready = true, binary = E2E_BINARY, args = [] } = {}) {
     if (!existsSync(binary)) throw new Error(`missing ${binary}: build the release preset first`);
     const h = new Harness(desktop);
-    h.proc = spawn(binary, [], { env: desktop.env(env), stdio: ['pipe', 'pipe', 'pipe'] });
+    h.proc = spawn(binary, args, { env: desktop.env(env), stdio: ['pipe', 'pipe', 'pipe'] });
     let buf = '';
     h.proc.stdout.on('data', (chunk) => {
       buf += chunk;

@@ -71,8 +71,10 @@ test('each page learns its own role and neighbours', async () => {
     }
   })();
   for (const [label, role] of cases) {
-    const { softwareGL, ...rest } = await app.eval(label, "window.brindlowBridge.invoke('get_window_config')");
+    const { softwareGL, hotkey, ...rest } = await app.eval(label, "window.brindlowBridge.invoke('get_window_config')");
     assert.deepEqual(rest, role);
+    // An X11 session: the hide hotkey is a key grab.
+    assert.equal(hotkey, 'grab', `${label}: hotkey`);
     assert.equal(softwareGL, !renderNode, `${label}: softwareGL`);
     // Multisampling costs a software rasteriser about a fifth of the team's frames.
     const antialias = await app.eval(label, "document.querySelector('#stage canvas').getContext('webgl2').getContextAttributes().antialias");

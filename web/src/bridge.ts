@@ -14,6 +14,13 @@ export interface Neighbors {
   right: string | null;
 }
 
+/**
+ * How far the hide hotkey reaches on this session: a key grab or the
+ * desktop's shortcut service (every app), or only a key the user binds to
+ * `brindlow --toggle-world` in the desktop's own settings.
+ */
+export type HotkeyReach = 'grab' | 'portal' | 'command';
+
 export interface WindowRole {
   label: string;
   isHome: boolean;
@@ -26,6 +33,10 @@ export interface WindowRole {
   userIdle?: boolean;
   /** Labels of the satellites present when the page asked; absent when the host could not say. */
   satellites?: string[];
+  /** Absent when the host did not say: the hotkey is then taken to be global. */
+  hotkey?: HotkeyReach;
+  /** The program was started to open the Companion Menu (home window, once). */
+  openMenu?: boolean;
 }
 
 /** A champion's record while it crosses a monitor seam; opaque to the host. */
@@ -153,6 +164,8 @@ export function readRole(answer: unknown): WindowRole {
     ...(a.softwareGL === true ? { softwareGL: true } : {}),
     ...(a.paused === true ? { paused: true } : {}),
     ...(typeof a.userIdle === 'boolean' ? { userIdle: a.userIdle } : {}),
+    ...(a.hotkey === 'grab' || a.hotkey === 'portal' || a.hotkey === 'command' ? { hotkey: a.hotkey } : {}),
+    ...(a.openMenu === true ? { openMenu: true } : {}),
     ...(Array.isArray(a.satellites)
       ? { satellites: a.satellites.filter((l): l is string => typeof l === 'string') }
       : {}),

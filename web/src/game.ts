@@ -365,6 +365,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
       },
       onDevReset: game.onDevReset,
       reload: resetHere,
+      hotkeyReach: role.hotkey ?? 'grab',
+      openAtStart: role.isHome && role.openMenu === true,
     });
   }
   settingsPart.start();

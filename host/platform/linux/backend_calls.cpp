@@ -87,12 +87,23 @@ void LinuxPlatform::wake_pointer_wait() {
   if (impl_->backend) impl_->backend->wake_pointer_wait();
 }
 
+// The portal, where the session offers it, before the display system's own keys.
 Status LinuxPlatform::register_shortcut(const Shortcut& shortcut,
                                         std::function<void(ShortcutState)> handler) {
+  if (impl_->portal_keys) {
+    Status result = Status::failure("the event loop has stopped");
+    impl_->run_on_main([&] { result = impl_->portal_keys->add(shortcut, std::move(handler)); });
+    return result;
+  }
   BRINDLOW_BACKEND_OR(Status::failure(kNotRunning))->register_shortcut(shortcut, std::move(handler));
 }
 
 Status LinuxPlatform::unregister_shortcut(const Shortcut& shortcut) {
+  if (impl_->portal_keys) {
+    Status result = Status::failure("the event loop has stopped");
+    impl_->run_on_main([&] { result = impl_->portal_keys->remove(shortcut); });
+    return result;
+  }
   BRINDLOW_BACKEND_OR(Status::failure(kNotRunning))->unregister_shortcut(shortcut);
 }
 

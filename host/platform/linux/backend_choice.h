@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "host/command_line.h"
+
 namespace brindlow::linux_shell {
 
-enum class BackendKind { X11, Wayland };
+// The command line names it; the shell decides with it.
+using BackendKind = Backend;
 
 // What the session offers, found before GTK starts.
 struct DisplaySession {

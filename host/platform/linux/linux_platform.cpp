@@ -162,6 +162,15 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.setup_web_context();
   im.watch_compositor();
+  // Under Wayland, and under XWayland where a grab hears keys only while an X11
+  // window has the keyboard: the desktop's portal, where it offers global shortcuts.
+  if (wayland_session()) {
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      im.portal_keys = PortalShortcuts::connect(bus);
+      g_object_unref(bus);
+    }
+    im.hotkey_reach = im.portal_keys ? HotkeyReach::Portal : HotkeyReach::Command;
+  }
   im.commands.start([&im](CommandWorker::Job& job) { im.serve_command(job); });
   im.loop = g_main_loop_new(nullptr, FALSE);
 
@@ -194,6 +203,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   im.tray.reset();
   im.idle_notify.reset();
   im.idle_dbus.reset();
+  im.portal_keys.reset();
   im.backend->stop();
   std::vector<std::shared_ptr<OverlayWindow>> left;
   {
@@ -250,6 +260,8 @@ Status LinuxPlatform::post_after(std::chrono::milliseconds delay, std::function<
       new Pending{impl_.get(), std::move(task)}, [](gpointer data) { delete static_cast<Pending*>(data); });
   return Status::success();
 }
+
+HotkeyReach LinuxPlatform::hotkey_reach() const { return impl_->hotkey_reach.load(); }
 
 Status LinuxPlatform::create_tray(const TrayConfig& config) {
   Status result = Status::failure("the event loop has stopped");

@@ -68,7 +68,9 @@ class LinuxPlatform final : public Platform {
 
   Status create_tray(const TrayConfig& config) override;
 
-  InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
+  InstanceClaim claim_instance(std::string_view name, InstanceHandlers handlers) override;
+  ActionReply send_action(std::string_view name, std::string_view action) override;
+  HotkeyReach hotkey_reach() const override;
   Status set_shown(std::string_view label, bool shown) override;
   Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) override;
   Status watch_user_idle(std::chrono::milliseconds idle_after, std::function<void(bool)> on_change) override;

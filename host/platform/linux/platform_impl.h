@@ -20,6 +20,7 @@
 #include "host/platform/linux/backend_choice.h"
 #include "host/platform/linux/display_backend.h"
 #include "host/platform/linux/linux_platform.h"
+#include "host/platform/linux/portal_shortcuts.h"
 #include "host/platform/linux/tray.h"
 
 namespace brindlow::linux_shell {
@@ -136,6 +137,10 @@ struct LinuxPlatform::Impl {
   // The display system's part; set in run() before any other thread starts,
   // kept until the platform goes.
   std::unique_ptr<DisplayBackend> backend;
+  // Where the session has one, the hide hotkey goes through the portal.
+  std::unique_ptr<PortalShortcuts> portal_keys;
+  // Set in run() before the setup step: how far the hide hotkey reaches.
+  std::atomic<HotkeyReach> hotkey_reach{HotkeyReach::Grab};
   std::unique_ptr<SniTray> tray;
   // The session's idle notice, one of the two.
   std::unique_ptr<wayland::IdleNotify> idle_notify;
@@ -149,7 +154,7 @@ struct LinuxPlatform::Impl {
   GDBusConnection* instance_bus = nullptr;
   unsigned instance_object = 0;
   std::string instance_name;
-  std::function<void()> on_activated;
+  InstanceHandlers instance_handlers;
   void release_instance();
   // Main thread.
   bool any_wants_keys();

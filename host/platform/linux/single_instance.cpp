@@ -1,6 +1,7 @@
 // One running copy per session: the program owns a well-known name on the
 // session bus; a second start finds it taken, asks the owner to show itself
-// (the standard application interface's Activate) and ends.
+// (the standard application interface's Activate) and ends. Later starts
+// with an action (`--toggle-world`, `--menu`) send it with ActivateAction.
 #include <gio/gio.h>
 
 #include <string>
@@ -14,6 +15,9 @@ namespace {
 constexpr char kInterfaceXml[] =
     "<node><interface name='org.freedesktop.Application'>"
     "<method name='Activate'><arg type='a{sv}' name='platform_data' direction='in'/></method>"
+    "<method name='ActivateAction'><arg type='s' name='action_name' direction='in'/>"
+    "<arg type='av' name='parameter' direction='in'/>"
+    "<arg type='a{sv}' name='platform_data' direction='in'/></method>"
     "</interface></node>";
 constexpr guint32 kDoNotQueue = 4;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
 constexpr guint32 kPrimaryOwner = 1;
@@ -23,6 +27,8 @@ constexpr int kCallTimeoutMs = 5000;
 constexpr int kAttempts = 50;
 constexpr gulong kRetryPauseUs = 100000;
 constexpr char kClosingError[] = "app.brindlow.Error.Closing";
+constexpr char kUnknownActionError[] = "app.brindlow.Error.UnknownAction";
+constexpr char kInterface[] = "org.freedesktop.Application";
 
 // "app.brindlow.companion" -> "/app/brindlow/companion"
 std::string object_path_of(std::string_view name) {
@@ -31,15 +37,26 @@ std::string object_path_of(std::string_view name) {
   return path;
 }
 
-void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-               GDBusMethodInvocation* invocation, gpointer data) {
+void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
   auto* im = static_cast<LinuxPlatform::Impl*>(data);
   if (im->stopped) {
     // Shutting down: the caller should wait for the name instead.
     g_dbus_method_invocation_return_dbus_error(invocation, kClosingError, "the running copy is closing");
     return;
   }
-  if (g_strcmp0(method, "Activate") == 0 && im->on_activated) im->on_activated();
+  const InstanceHandlers& handlers = im->instance_handlers;
+  if (g_strcmp0(method, "ActivateAction") == 0) {
+    const gchar* action = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &action);
+    if (!handlers.action || !handlers.action(action)) {
+      g_dbus_method_invocation_return_dbus_error(invocation, kUnknownActionError,
+                                                 (std::string("no action named \"") + action + "\"").c_str());
+      return;
+    }
+  } else if (g_strcmp0(method, "Activate") == 0 && handlers.activated) {
+    handlers.activated();
+  }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
@@ -83,7 +100,7 @@ Asked activate_owner(GDBusConnection* bus, const std::string& name, const std::s
 
 }  // namespace
 
-InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, std::function<void()> on_activated) {
+InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, InstanceHandlers handlers) {
   Impl& im = *impl_;
   if (im.instance_bus) return InstanceClaim::First;
   const std::string name(name_view);
@@ -92,7 +109,7 @@ InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, std::fun
   if (!bus) return InstanceClaim::NoSessionBus;
 
   // Ready to answer before the name is ours, so no caller finds it mute.
-  im.on_activated = std::move(on_activated);
+  im.instance_handlers = std::move(handlers);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
   const guint object = node ? g_dbus_connection_register_object(bus, path.c_str(), node->interfaces[0],
                                                                 &kVtable, &im, nullptr, nullptr)
@@ -111,7 +128,7 @@ InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, std::fun
     if (activate_owner(bus, name, path) != Asked::OwnerGone) {
       if (object) g_dbus_connection_unregister_object(bus, object);
       g_object_unref(bus);
-      im.on_activated = nullptr;
+      im.instance_handlers = {};
       return InstanceClaim::AlreadyRunning;
     }
     g_usleep(kRetryPauseUs);
@@ -119,8 +136,40 @@ InstanceClaim LinuxPlatform::claim_instance(std::string_view name_view, std::fun
   // The bus would not settle it: run on our own rather than not at all.
   if (object) g_dbus_connection_unregister_object(bus, object);
   g_object_unref(bus);
-  im.on_activated = nullptr;
+  im.instance_handlers = {};
   return InstanceClaim::NoSessionBus;
+}
+
+ActionReply LinuxPlatform::send_action(std::string_view name_view, std::string_view action) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return {ActionSent::NoSessionBus, {}};
+  const std::string name(name_view);
+  const std::string path = object_path_of(name);
+  GVariantBuilder parameter;
+  g_variant_builder_init(&parameter, G_VARIANT_TYPE("av"));
+  GVariantBuilder platform_data;
+  g_variant_builder_init(&platform_data, G_VARIANT_TYPE("a{sv}"));
+  GError* error = nullptr;
+  // No auto-start: a bus that would launch the program for us would make
+  // `--toggle-world` start one just to hide it.
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, name.c_str(), path.c_str(), kInterface, "ActivateAction",
+      g_variant_new("(sava{sv})", std::string(action).c_str(), &parameter, &platform_data), nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+  g_object_unref(bus);
+  if (reply) {
+    g_variant_unref(reply);
+    return {ActionSent::Done, {}};
+  }
+  gchar* remote = g_dbus_error_get_remote_error(error);
+  const bool gone = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                    g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+                    g_strcmp0(remote, kClosingError) == 0;
+  g_free(remote);
+  g_dbus_error_strip_remote_error(error);
+  ActionReply out{gone ? ActionSent::NotRunning : ActionSent::Refused, error->message};
+  g_error_free(error);
+  return out;
 }
 
 void LinuxPlatform::Impl::release_instance() {
@@ -139,7 +188,7 @@ void LinuxPlatform::Impl::release_instance() {
   g_object_unref(instance_bus);
   instance_bus = nullptr;
   instance_object = 0;
-  on_activated = nullptr;
+  instance_handlers = {};
 }
 
 }  // namespace brindlow::linux_shell

@@ -1,6 +1,7 @@
 // What the menu layer is given by the page that mounts it.
 
 import type { InjectionKey } from 'vue';
+import type { HotkeyReach } from '../bridge';
 import type { CompanionBus } from '../companionBus';
 import type { RectLike } from '../regions';
 import type { Account } from './store';
@@ -17,6 +18,10 @@ export interface MenuContext {
   /** Subscribes to the pointer's position in this window (the host's feed, off-window included); returns the unsubscribe. */
   onPointer(fn: (p: { x: number; y: number }) => void): () => void;
   random: () => number;
+  /** How far the hide hotkey reaches here, as the host says. */
+  hotkeyReach: HotkeyReach;
+  /** Open the menu once the team is known (the program was started for it). */
+  openAtStart: boolean;
 }
 
 export const MENU: InjectionKey<MenuContext> = Symbol('menu');

@@ -19,6 +19,8 @@ export interface MenuDeps {
   onDevReset(stop: () => void): void;
   random?: () => number;
   reload?: () => void;
+  hotkeyReach?: MenuContext['hotkeyReach'];
+  openAtStart?: boolean;
 }
 
 export interface MenuLayer {
@@ -47,6 +49,8 @@ export function mountMenu(d: MenuDeps): MenuLayer {
     wantKeys: d.wantKeys,
     onPointer: d.onPointer,
     random: d.random ?? Math.random,
+    hotkeyReach: d.hotkeyReach ?? 'grab',
+    openAtStart: d.openAtStart === true,
   };
   const app = createApp(App);
   app.provide(MENU, ctx);

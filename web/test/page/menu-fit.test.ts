@@ -38,13 +38,19 @@ afterAll(async () => {
 });
 
 async function openWith(
-  opts: { save?: object; account?: object; view?: { width: number; height: number }; reduced?: boolean } = {},
+  opts: {
+    save?: object;
+    account?: object;
+    view?: { width: number; height: number };
+    reduced?: boolean;
+    role?: object;
+  } = {},
 ): Promise<Opened> {
   const storage: Record<string, string> = {};
   if (opts.save) storage['avatarPlayer.v2'] = JSON.stringify(opts.save);
   storage['brindlow.account'] = JSON.stringify(opts.account ?? { account: { day: '' } });
   const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
-    standIn: { role: HOME },
+    standIn: { role: opts.role ?? HOME },
     viewport: opts.view ?? { width: 900, height: 640 },
     storage,
   });
@@ -147,6 +153,37 @@ const screen = (page: Page) =>
       document.querySelector('.cm-screen-title')?.textContent ??
       (document.querySelector('.cm-panel') ? 'board' : 'closed'),
   );
+
+describe('the hide hotkey row says how far the hotkey reaches', () => {
+  it.each([
+    ['grab', 'Global hide/peek toggle — works in any app. Default'],
+    ['portal', "works in any app through your desktop's shortcut service"],
+    ['command', "bind brindlow --toggle-world to a key in your desktop's keyboard settings"],
+  ])('%s', async (reach, says) => {
+    const { page, errors } = await openWith({ save: TEAM, role: { ...HOME, hotkey: reach } });
+    await page.evaluate(() => window.__bridge.fire('ui-settings', null));
+    await until(page, () => !!document.querySelector('.cm-settings'));
+    const note = await page.$eval('[data-hotkey-reach]', (p) => p.textContent!.replace(/\s+/g, ' ').trim());
+    expect(note).toContain(says);
+    // Only the bound command's text tells the user the hotkey is not global.
+    expect(note.includes('works only while Brindlow has the keyboard')).toBe(reach === 'command');
+    await panelSettled(page);
+    const row = (await box(page, '[data-setting="hideHotkey"]'))!;
+    const text = (await box(page, '[data-hotkey-reach]'))!;
+    await page.screenshot({
+      path: resolve(OUT, `hotkey-reach-${reach}.png`),
+      clip: { x: row.x - 8, y: row.y - 8, width: Math.max(row.w, text.w) + 16, height: text.y + text.h - row.y + 16 },
+    });
+    expect(errors).toEqual([]);
+  });
+
+  it('a start made to open the menu opens it once the team is known', async () => {
+    const { page, errors } = await openWith({ save: TEAM, role: { ...HOME, openMenu: true } });
+    await until(page, () => !!document.querySelector('.cm-panel'));
+    expect(await page.$('.cm-actions')).not.toBeNull();
+    expect(errors).toEqual([]);
+  });
+});
 
 describe('the panel fits short windows', () => {
   for (const view of [

@@ -122,6 +122,16 @@ describe('readRole', () => {
       { label: 'main', isHome: true, softwareGL: 'yes' },
       { label: 'main', isHome: true, neighbors: { left: null, right: null } },
     ],
+    [
+      'the hotkey bound by the user, and a start to open the menu',
+      { label: 'main', isHome: true, hotkey: 'command', openMenu: true },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null }, hotkey: 'command', openMenu: true },
+    ],
+    [
+      'an unknown reach and a menu request given as text are dropped',
+      { label: 'main', isHome: true, hotkey: 'everywhere', openMenu: 'yes' },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null } },
+    ],
   ])('%s', (_name, answer, want) => {
     expect(readRole(answer)).toStrictEqual(want);
   });

@@ -16,6 +16,7 @@
 //   {"type":"reply","id":..,"ok":..,"value"|"error":..}  answer to a line below
 //   {"type":"exit","code":..}
 //   {"type":"instance","claim":"first"|"already-running"|"no-session-bus"}
+//   {"type":"action","name":..,"known":..}           a later start's action carried out (or not)
 //   {"type":"shown","label":..,"shown":..}              an overlay steps aside or back
 //   {"type":"fullscreen","rects":[{x,y,w,h}..]}         the other programs' visible full-screen windows
 //   {"type":"keyboard","label":..,"wanted":..}          a page wants the keyboard or no longer
@@ -220,12 +221,21 @@ class TapPlatform final : public Platform {
     };
     return inner_.create_tray(tapped);
   }
-  InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override {
-    const InstanceClaim claim = inner_.claim_instance(name, std::move(on_activated));
+  InstanceClaim claim_instance(std::string_view name, InstanceHandlers handlers) override {
+    handlers.action = [h = std::move(handlers.action)](std::string_view action) {
+      const bool known = h && h(action);
+      print({{"type", "action"}, {"name", action}, {"known", known}});
+      return known;
+    };
+    const InstanceClaim claim = inner_.claim_instance(name, std::move(handlers));
     static const char* names[] = {"first", "already-running", "no-session-bus"};
     print({{"type", "instance"}, {"claim", names[static_cast<int>(claim)]}});
     return claim;
   }
+  ActionReply send_action(std::string_view name, std::string_view action) override {
+    return inner_.send_action(name, action);
+  }
+  HotkeyReach hotkey_reach() const override { return inner_.hotkey_reach(); }
   Status set_shown(std::string_view label, bool shown) override {
     print({{"type", "shown"}, {"label", label}, {"shown", shown}});
     return inner_.set_shown(label, shown);

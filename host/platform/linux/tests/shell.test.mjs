@@ -1,14 +1,17 @@
 // The Linux shell's own real-window checks, beside the program-wide ones in
 // test/e2e: tray registration with a tray host, and a hotkey another program
-// already holds. Run: node --test host/platform/linux/tests/
+// already holds, the desktop portal's global shortcuts in a Wayland session.
+// Run: node --test host/platform/linux/tests/
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from '../../../../test/e2e/desktop.mjs';
 import { Harness, E2E_BINARY } from '../../../../test/e2e/harness.mjs';
 
 const WATCHER = resolve(dirname(E2E_BINARY), 'brindlow-fake-sni-watcher');
+const PORTAL = resolve(dirname(E2E_BINARY), 'brindlow-fake-portal');
 
 let desk;
 
@@ -88,4 +91,66 @@ test('a hotkey another program holds is refused with a clear error, and the prog
   } finally {
     await first.stop();
   }
+});
+
+// A portal offering GlobalShortcuts on the desktop's bus; `send` types a line
+// on its stdin (activate/deactivate <id>).
+async function startPortal() {
+  const proc = spawn(PORTAL, [], { stdio: ['pipe', 'pipe', 'inherit'],
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: desk.busAddress } });
+  const p = { proc, out: '', send: (line) => proc.stdin.write(`${line}\n`) };
+  proc.stdout.on('data', (c) => { p.out += c; });
+  await waitFor('the portal on the bus', () => p.out.includes('portal\n'));
+  return p;
+}
+
+test('in a Wayland session the hide hotkey goes through the portal where it offers global shortcuts', async (t) => {
+  // XWayland: an X11 display, but the session is Wayland's and a grab would
+  // hear only keys typed into X11 windows.
+  const wayland = { XDG_SESSION_TYPE: 'wayland' };
+  const reach = (app) => app.eval('main', "window.brindlowBridge.invoke('get_window_config').then((r) => r.hotkey)");
+
+  await t.test('without the portal the page is told the hotkey is the bound command', async () => {
+    const app = await Harness.start(desk, { env: wayland });
+    try {
+      await app.pageReady('main');
+      assert.equal(await reach(app), 'command');
+    } finally {
+      await app.stop();
+    }
+  });
+
+  await t.test('the portal binds the chord, its presses toggle the world once each, a rebinding reaches it', async () => {
+    const portal = await startPortal();
+    const app = await Harness.start(desk, { env: wayland });
+    try {
+      await app.send('mute', 'cursor');
+      await app.pageReady('main');
+      assert.equal(await reach(app), 'portal');
+      await waitFor('the default chord bound', () => portal.out.includes('bound toggle-world CTRL+grave\n'));
+      assert.doesNotMatch(portal.out, /unknown session/);
+
+      const from = app.mark();
+      portal.send('activate toggle-world');
+      portal.send('activate toggle-world');  // a key held down repeats
+      portal.send('deactivate toggle-world');
+      await app.expectLine('the release', (l) => l.type === 'shortcut' && l.state === 'released', { from });
+      assert.deepEqual(app.seen((l) => l.type === 'shortcut', from).map((l) => l.state), ['pressed', 'released']);
+      assert.equal(app.seen((l) => l.type === 'event' && l.event === 'toggle-peek' && l.to === '*', from).length, 1);
+
+      assert.equal(await app.eval('main',
+        "window.brindlowBridge.invoke('set_hide_shortcut', { accelerator: 'CommandOrControl+Alt+K' })"), true);
+      await waitFor('the new chord bound', () => portal.out.includes('bound toggle-world CTRL+ALT+k\n'));
+      // The X11 grab is not taken beside it: the chord would toggle twice.
+      const before = app.mark();
+      await desk.x('xdotool', ['key', 'ctrl+alt+k']);
+      portal.send('activate toggle-world');
+      portal.send('deactivate toggle-world');
+      await app.expectLine('the release', (l) => l.type === 'shortcut' && l.state === 'released', { from: before });
+      assert.equal(app.seen((l) => l.type === 'event' && l.event === 'toggle-peek', before).length, 1);
+    } finally {
+      await app.stop();
+      portal.proc.kill();
+    }
+  });
 });
