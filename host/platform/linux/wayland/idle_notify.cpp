@@ -54,6 +54,9 @@ std::unique_ptr<IdleNotify> IdleNotify::create(wl_display* display, wl_seat* sea
     return nullptr;
   }
   wl_display_flush(display);
+  // The compositor counts from now and says nothing until the timeout: until
+  // then the user is taken to be at work.
+  out->report_(false);
   return out;
 }
 
