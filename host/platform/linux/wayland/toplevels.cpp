@@ -15,6 +15,7 @@ struct ForeignToplevels::Toplevel {
   std::vector<wl_output*> outputs;
   bool fullscreen = false;
   bool minimized = false;
+  bool activated = false;
 };
 
 struct ForeignToplevels::Manager {
@@ -25,10 +26,28 @@ struct ForeignToplevels::Manager {
   std::vector<std::unique_ptr<Toplevel>> toplevels;
   std::optional<std::vector<DesktopWindow>> last;
 
+  // Without stacking, whether a full-screen window still shows is judged by
+  // the focus: it shows while it is the active window, or while the active
+  // window is on another output. When a window on its own output is active,
+  // or none is (an empty workspace), something else is in front of it.
+  bool shows(const Toplevel& t) const {
+    if (!t.fullscreen || t.minimized) return false;
+    if (t.activated) return true;
+    bool any_active = false;
+    for (const auto& other : toplevels) {
+      if (!other->activated) continue;
+      any_active = true;
+      for (wl_output* o : other->outputs) {
+        if (std::find(t.outputs.begin(), t.outputs.end(), o) != t.outputs.end()) return false;
+      }
+    }
+    return any_active;
+  }
+
   void send() {
     std::vector<DesktopWindow> windows;
     for (const auto& t : toplevels) {
-      if (!t->fullscreen || t->minimized) continue;
+      if (!shows(*t)) continue;
       for (wl_output* output : t->outputs) {
         if (auto rect = rect_of(output)) windows.push_back({*rect, true});
       }
@@ -66,11 +85,12 @@ constexpr zwlr_foreign_toplevel_handle_v1_listener kHandle = {
     .state =
         [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
           auto* t = static_cast<Toplevel*>(data);
-          t->fullscreen = t->minimized = false;
+          t->fullscreen = t->minimized = t->activated = false;
           const auto* s = static_cast<const uint32_t*>(states->data);
           for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
             if (s[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN) t->fullscreen = true;
             if (s[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED) t->minimized = true;
+            if (s[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) t->activated = true;
           }
         },
     // The changes above come as one, closed by `done`.
