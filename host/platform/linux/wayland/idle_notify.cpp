@@ -70,8 +70,4 @@ IdleNotify::~IdleNotify() {
   if (o.kde_idle) org_kde_kwin_idle_destroy(o.kde_idle);
 }
 
-const char* IdleNotify::protocol() const {
-  return objects_ && objects_->ext ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
-}
-
 }  // namespace brindlow::linux_shell::wayland

@@ -22,8 +22,6 @@ class IdleNotify {
   IdleNotify(const IdleNotify&) = delete;
   IdleNotify& operator=(const IdleNotify&) = delete;
 
-  const char* protocol() const;
-
  private:
   IdleNotify() = default;
   struct Objects;
