@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "host/platform/linux/platform_impl.h"
-#include "host/platform/linux/wayland/session.h"
+#include "host/platform/linux/wayland/layer_shell_probe.h"
 
 namespace brindlow::linux_shell {
 
