@@ -42,6 +42,8 @@ struct OverlayWindow {
   std::vector<PixelRect> input_regions;
   // Wayland: the output the window was put on (main thread).
   GdkMonitor* output = nullptr;
+  // Wayland: a button went down on the window and is not up yet (main thread).
+  bool pressed = false;
   // The page wants the keyboard (main thread).
   bool wants_keys = false;
   // When its web process last died (g_get_monotonic_time), 0 if never.

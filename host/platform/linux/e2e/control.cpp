@@ -6,6 +6,7 @@
 //   {"type":"event","to":"main"|"*","event":..,"payload":..}
 //   {"type":"command","label":..,"command":..,"args":..,"ok":..,"reply":..}
 //   {"type":"ignore-mouse","label":..,"ignore":..}
+//   {"type":"input-regions","label":..,"rects":[[x,y,w,h]..]}  where a page can be touched (Wayland)
 //   {"type":"release-pointer"}                          the pointer was let go for a crossing
 //   {"type":"hold-pointer","label":..,"ok":..}          a window takes the pointer for a crossing
 //   {"type":"place","label":..,"x":..,"y":..}           an overlay is moved onto its monitor
@@ -129,6 +130,16 @@ class TapPlatform final : public Platform {
     // may click at once.
     Status s = inner_.set_ignore_mouse(label, ignore);
     print({{"type", "ignore-mouse"}, {"label", label}, {"ignore", ignore}});
+    return s;
+  }
+  bool routes_by_hit_regions() const override { return inner_.routes_by_hit_regions(); }
+  Status set_input_regions(std::string_view label, const std::vector<PixelRect>& rects) override {
+    // Logged once the region is in place, so a test that waits for this line
+    // may point at it at once.
+    Status s = inner_.set_input_regions(label, rects);
+    nlohmann::json list = nlohmann::json::array();
+    for (const PixelRect& r : rects) list.push_back({r.x, r.y, r.w, r.h});
+    print({{"type", "input-regions"}, {"label", label}, {"rects", list}});
     return s;
   }
   Status destroy_window(std::string_view label) override {

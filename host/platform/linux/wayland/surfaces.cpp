@@ -70,8 +70,11 @@ GdkMonitor* WaylandBackend::monitor_of(OverlayWindow& w) {
 
 // The input region is what the page can be touched at: the compositor sends
 // the pointer's moves over it to us, and everything else to the windows below.
+// A press takes the whole window until the release: not every compositor
+// keeps sending a pressed pointer to the surface it went down on, and a drag
+// must follow the pointer off the hit regions.
 void WaylandBackend::apply_input_shape(OverlayWindow& w) {
-  if (!w.ignore_mouse) {
+  if (!w.ignore_mouse || w.pressed) {
     gtk_widget_input_shape_combine_region(w.window, nullptr);
   } else {
     const double s = std::max(1, gtk_widget_get_scale_factor(w.window));
@@ -102,7 +105,7 @@ WindowReport WaylandBackend::describe(OverlayWindow& w) {
   report.mapped = gtk_widget_get_mapped(w.window);
   GdkVisual* visual = gtk_widget_get_visual(w.window);
   report.depth = visual ? gdk_visual_get_depth(visual) : 0;
-  if (!w.ignore_mouse) {
+  if (!w.ignore_mouse || w.pressed) {
     GdkWindow* gw = gtk_widget_get_window(w.window);
     if (gw) report.input_shape.push_back({0, 0, gdk_window_get_width(gw), gdk_window_get_height(gw)});
   } else {
