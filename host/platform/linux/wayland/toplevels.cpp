@@ -9,13 +9,24 @@
 
 namespace brindlow::linux_shell::wayland {
 
+bool fullscreen_shows(const ToplevelState& t, const std::vector<const ToplevelState*>& all) {
+  if (!t.fullscreen || t.minimized) return false;
+  if (t.activated) return true;
+  bool any_active = false;
+  for (const ToplevelState* other : all) {
+    if (!other->activated) continue;
+    any_active = true;
+    for (wl_output* o : other->outputs) {
+      if (std::find(t.outputs.begin(), t.outputs.end(), o) != t.outputs.end()) return false;
+    }
+  }
+  return any_active;
+}
+
 struct ForeignToplevels::Toplevel {
   Manager* manager = nullptr;
   zwlr_foreign_toplevel_handle_v1* handle = nullptr;
-  std::vector<wl_output*> outputs;
-  bool fullscreen = false;
-  bool minimized = false;
-  bool activated = false;
+  ToplevelState state;
 };
 
 struct ForeignToplevels::Manager {
@@ -26,28 +37,12 @@ struct ForeignToplevels::Manager {
   std::vector<std::unique_ptr<Toplevel>> toplevels;
   std::optional<std::vector<DesktopWindow>> last;
 
-  // Without stacking, whether a full-screen window still shows is judged by
-  // the focus: it shows while it is the active window, or while the active
-  // window is on another output. When a window on its own output is active,
-  // or none is (an empty workspace), something else is in front of it.
-  bool shows(const Toplevel& t) const {
-    if (!t.fullscreen || t.minimized) return false;
-    if (t.activated) return true;
-    bool any_active = false;
-    for (const auto& other : toplevels) {
-      if (!other->activated) continue;
-      any_active = true;
-      for (wl_output* o : other->outputs) {
-        if (std::find(t.outputs.begin(), t.outputs.end(), o) != t.outputs.end()) return false;
-      }
-    }
-    return any_active;
-  }
-
   void send() {
+    std::vector<const ToplevelState*> all;
+    for (const auto& t : toplevels) all.push_back(&t->state);
     std::vector<DesktopWindow> windows;
-    for (const auto& t : toplevels) {
-      if (!shows(*t)) continue;
+    for (const ToplevelState* t : all) {
+      if (!fullscreen_shows(*t, all)) continue;
       for (wl_output* output : t->outputs) {
         if (auto rect = rect_of(output)) windows.push_back({*rect, true});
       }
@@ -75,16 +70,16 @@ constexpr zwlr_foreign_toplevel_handle_v1_listener kHandle = {
     .app_id = ignore_text,
     .output_enter =
         [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_output* output) {
-          auto* t = static_cast<Toplevel*>(data);
-          if (std::find(t->outputs.begin(), t->outputs.end(), output) == t->outputs.end()) {
-            t->outputs.push_back(output);
-          }
+          auto& outputs = static_cast<Toplevel*>(data)->state.outputs;
+          if (std::find(outputs.begin(), outputs.end(), output) == outputs.end()) outputs.push_back(output);
         },
-    .output_leave = [](void* data, zwlr_foreign_toplevel_handle_v1*,
-                       wl_output* output) { std::erase(static_cast<Toplevel*>(data)->outputs, output); },
+    .output_leave =
+        [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_output* output) {
+          std::erase(static_cast<Toplevel*>(data)->state.outputs, output);
+        },
     .state =
         [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
-          auto* t = static_cast<Toplevel*>(data);
+          ToplevelState* t = &static_cast<Toplevel*>(data)->state;
           t->fullscreen = t->minimized = t->activated = false;
           const auto* s = static_cast<const uint32_t*>(states->data);
           for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
