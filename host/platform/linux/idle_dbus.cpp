@@ -55,8 +55,6 @@ DbusIdleWatch::~DbusIdleWatch() {
   g_object_unref(bus_);
 }
 
-void DbusIdleWatch::tell(bool idle) { report_(idle); }
-
 bool DbusIdleWatch::start_mutter(uint32_t timeout_ms) {
   // Subscribed first: a watch may fire as soon as it is added.
   subscription_ = g_dbus_connection_signal_subscribe(
@@ -82,7 +80,7 @@ bool DbusIdleWatch::start_mutter(uint32_t timeout_ms) {
   }
   const bool idle = idle_ms >= timeout_ms;
   if (idle) add_active_watch();
-  tell(idle);
+  report_(idle);
   return true;
 }
 
@@ -97,7 +95,7 @@ bool DbusIdleWatch::start_screensaver() {
       [](GDBusConnection*, const char*, const char*, const char*, const char* member, GVariant* parameters,
          gpointer self) { static_cast<DbusIdleWatch*>(self)->on_signal(member, parameters); },
       this, nullptr);
-  tell(on != FALSE);
+  report_(on != FALSE);
   return true;
 }
 
@@ -119,7 +117,7 @@ void DbusIdleWatch::on_signal(const char* member, GVariant* parameters) {
   if (std::strcmp(member, "ActiveChanged") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) {
     gboolean on = FALSE;
     g_variant_get(parameters, "(b)", &on);
-    tell(on != FALSE);
+    report_(on != FALSE);
     return;
   }
   if (std::strcmp(member, "WatchFired") != 0 || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(u)")))
@@ -128,11 +126,11 @@ void DbusIdleWatch::on_signal(const char* member, GVariant* parameters) {
   g_variant_get(parameters, "(u)", &id);
   if (id == 0) return;
   if (id == idle_watch_) {
-    tell(true);
+    report_(true);
     add_active_watch();
   } else if (id == active_watch_) {
     active_watch_ = 0;
-    tell(false);
+    report_(false);
   }
 }
 

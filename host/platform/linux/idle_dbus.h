@@ -32,7 +32,6 @@ class DbusIdleWatch {
   bool start_screensaver();
   void on_signal(const char* member, GVariant* parameters);
   void add_active_watch();
-  void tell(bool idle);
 
   GDBusConnection* bus_ = nullptr;
   GCancellable* cancel_ = nullptr;

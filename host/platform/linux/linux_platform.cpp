@@ -12,7 +12,7 @@
 #include "host/platform/linux/idle_dbus.h"
 #include "host/platform/linux/platform_impl.h"
 #include "host/platform/linux/wayland/idle_notify.h"
-#include "host/platform/linux/wayland/session.h"
+#include "host/platform/linux/wayland/layer_shell_probe.h"
 
 namespace brindlow::linux_shell {
 

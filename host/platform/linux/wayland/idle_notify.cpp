@@ -54,6 +54,9 @@ std::unique_ptr<IdleNotify> IdleNotify::create(wl_display* display, wl_seat* sea
     return nullptr;
   }
   wl_display_flush(display);
+  // The compositor counts from now and says nothing until the timeout: until
+  // then the user is taken to be at work.
+  out->report_(false);
   return out;
 }
 
@@ -65,10 +68,6 @@ IdleNotify::~IdleNotify() {
   if (o.kde) org_kde_kwin_idle_timeout_release(o.kde);
   // The KDE manager has no destructor request: forget it on our side.
   if (o.kde_idle) org_kde_kwin_idle_destroy(o.kde_idle);
-}
-
-const char* IdleNotify::protocol() const {
-  return objects_ && objects_->ext ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
 }
 
 }  // namespace brindlow::linux_shell::wayland

@@ -14,15 +14,13 @@ namespace brindlow::linux_shell::wayland {
 
 class IdleNotify {
  public:
-  // Reports true after `timeout_ms` without input on `seat`, false at the
-  // next input. None when the compositor offers neither protocol.
+  // Reports false now, true after `timeout_ms` without input on `seat`, false
+  // again at the next input. None when the compositor offers neither protocol.
   static std::unique_ptr<IdleNotify> create(wl_display* display, wl_seat* seat, uint32_t timeout_ms,
                                             std::function<void(bool idle)> report);
   ~IdleNotify();
   IdleNotify(const IdleNotify&) = delete;
   IdleNotify& operator=(const IdleNotify&) = delete;
-
-  const char* protocol() const;
 
  private:
   IdleNotify() = default;

@@ -96,6 +96,11 @@ void WaylandBackend::on_pointer_event(GdkEvent* ev) {
     }
   }
   notify_pointer();
+  if (ev->type == GDK_MOTION_NOTIFY) relative_pending_ = false;
+  if (ev->type == GDK_BUTTON_PRESS) {
+    if (relative_) relative_->attach();
+    if (pressed_in_.empty()) pressed_in_ = w->label;
+  }
   if (ev->type == GDK_BUTTON_PRESS && !w->pressed) {
     w->pressed = true;
     im_.apply_input_shape(*w);
@@ -105,6 +110,7 @@ void WaylandBackend::on_pointer_event(GdkEvent* ev) {
       std::lock_guard lock(im_.windows_mutex);
       for (auto& [label, other] : im_.windows) all.push_back(other);
     }
+    pressed_in_.clear();
     for (auto& other : all) {
       if (!other->pressed || !other->window) continue;
       other->pressed = false;
@@ -145,6 +151,72 @@ void WaylandBackend::on_pointer_event(GdkEvent* ev) {
   }
   gtk_main_do_event(copy);
   gdk_event_free(copy);
+}
+
+void WaylandBackend::on_relative_motion(double dx, double dy) {
+  auto w = pressed_in_.empty() ? nullptr : im_.find(pressed_in_);
+  if (!w) return;
+  int scale = 1;
+  {
+    std::lock_guard lock(w->geometry_mutex);
+    scale = std::max(1, w->scale);
+  }
+  {
+    std::lock_guard lock(pointer_mutex_);
+    if (!cursor_ || buttons_ == 0) return;
+    cursor_->x += dx * scale;
+    cursor_->y += dy * scale;
+  }
+  relative_pending_ = true;
+  // After GDK has handled what came with the move: a motion among it makes
+  // this one unneeded.
+  if (!relative_source_) relative_source_ = g_idle_add(&WaylandBackend::send_relative_motion, this);
+}
+
+gboolean WaylandBackend::send_relative_motion(gpointer self) {
+  auto* b = static_cast<WaylandBackend*>(self);
+  b->relative_source_ = 0;
+  if (!b->relative_pending_) return G_SOURCE_REMOVE;
+  b->relative_pending_ = false;
+  auto w = b->pressed_in_.empty() ? nullptr : b->im_.find(b->pressed_in_);
+  GdkWindow* target = w && w->view ? gtk_widget_get_window(GTK_WIDGET(w->view)) : nullptr;
+  GdkDevice* device = gdk_seat_get_pointer(gdk_display_get_default_seat(b->im_.display));
+  if (!target || !device) return G_SOURCE_REMOVE;
+  CursorPosition at;
+  unsigned buttons = 0;
+  {
+    std::lock_guard lock(b->pointer_mutex_);
+    if (!b->cursor_) return G_SOURCE_REMOVE;
+    at = *b->cursor_;
+    buttons = b->buttons_;
+  }
+  PhysicalPosition origin;
+  int scale = 1;
+  {
+    std::lock_guard lock(w->geometry_mutex);
+    origin = w->position.value_or(PhysicalPosition{});
+    scale = std::max(1, w->scale);
+  }
+  double x = (at.x - origin.x) / scale;
+  double y = (at.y - origin.y) / scale;
+  from_toplevel(target, x, y);
+  GdkEvent* ev = gdk_event_new(GDK_MOTION_NOTIFY);
+  ev->motion.window = GDK_WINDOW(g_object_ref(target));
+  ev->motion.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  ev->motion.x = x;
+  ev->motion.y = y;
+  ev->motion.x_root = x;
+  ev->motion.y_root = y;
+  unsigned state = 0;
+  if (buttons & 1u) state |= GDK_BUTTON1_MASK;
+  if (buttons & 2u) state |= GDK_BUTTON2_MASK;
+  if (buttons & 4u) state |= GDK_BUTTON3_MASK;
+  ev->motion.state = state;
+  gdk_event_set_device(ev, device);
+  gdk_event_set_source_device(ev, device);
+  b->on_pointer_event(ev);
+  gdk_event_free(ev);
+  return G_SOURCE_REMOVE;
 }
 
 void WaylandBackend::notify_pointer() {

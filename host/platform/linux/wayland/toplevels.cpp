@@ -9,12 +9,24 @@
 
 namespace brindlow::linux_shell::wayland {
 
+bool fullscreen_shows(const ToplevelState& t, const std::vector<const ToplevelState*>& all) {
+  if (!t.fullscreen || t.minimized) return false;
+  if (t.activated) return true;
+  bool any_active = false;
+  for (const ToplevelState* other : all) {
+    if (!other->activated) continue;
+    any_active = true;
+    for (wl_output* o : other->outputs) {
+      if (std::find(t.outputs.begin(), t.outputs.end(), o) != t.outputs.end()) return false;
+    }
+  }
+  return any_active;
+}
+
 struct ForeignToplevels::Toplevel {
   Manager* manager = nullptr;
   zwlr_foreign_toplevel_handle_v1* handle = nullptr;
-  std::vector<wl_output*> outputs;
-  bool fullscreen = false;
-  bool minimized = false;
+  ToplevelState state;
 };
 
 struct ForeignToplevels::Manager {
@@ -26,9 +38,11 @@ struct ForeignToplevels::Manager {
   std::optional<std::vector<DesktopWindow>> last;
 
   void send() {
+    std::vector<const ToplevelState*> all;
+    for (const auto& t : toplevels) all.push_back(&t->state);
     std::vector<DesktopWindow> windows;
-    for (const auto& t : toplevels) {
-      if (!t->fullscreen || t->minimized) continue;
+    for (const ToplevelState* t : all) {
+      if (!fullscreen_shows(*t, all)) continue;
       for (wl_output* output : t->outputs) {
         if (auto rect = rect_of(output)) windows.push_back({*rect, true});
       }
@@ -56,21 +70,22 @@ constexpr zwlr_foreign_toplevel_handle_v1_listener kHandle = {
     .app_id = ignore_text,
     .output_enter =
         [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_output* output) {
-          auto* t = static_cast<Toplevel*>(data);
-          if (std::find(t->outputs.begin(), t->outputs.end(), output) == t->outputs.end()) {
-            t->outputs.push_back(output);
-          }
+          auto& outputs = static_cast<Toplevel*>(data)->state.outputs;
+          if (std::find(outputs.begin(), outputs.end(), output) == outputs.end()) outputs.push_back(output);
         },
-    .output_leave = [](void* data, zwlr_foreign_toplevel_handle_v1*,
-                       wl_output* output) { std::erase(static_cast<Toplevel*>(data)->outputs, output); },
+    .output_leave =
+        [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_output* output) {
+          std::erase(static_cast<Toplevel*>(data)->state.outputs, output);
+        },
     .state =
         [](void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
-          auto* t = static_cast<Toplevel*>(data);
-          t->fullscreen = t->minimized = false;
+          ToplevelState* t = &static_cast<Toplevel*>(data)->state;
+          t->fullscreen = t->minimized = t->activated = false;
           const auto* s = static_cast<const uint32_t*>(states->data);
           for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
             if (s[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN) t->fullscreen = true;
             if (s[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED) t->minimized = true;
+            if (s[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) t->activated = true;
           }
         },
     // The changes above come as one, closed by `done`.

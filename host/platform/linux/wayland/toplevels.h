@@ -16,6 +16,21 @@ struct wl_output;
 
 namespace brindlow::linux_shell::wayland {
 
+// One window as the compositor last described it.
+struct ToplevelState {
+  std::vector<wl_output*> outputs;
+  bool fullscreen = false;
+  bool minimized = false;
+  bool activated = false;
+};
+
+// Whether `t`, one of `all`, is a full-screen window that shows now. Without
+// stacking or workspaces, the focus decides: it shows while it is the active
+// window, or while the active window is on another output. When a window on
+// its own output is active, or none is (an empty workspace), something else
+// is in front of it.
+bool fullscreen_shows(const ToplevelState& t, const std::vector<const ToplevelState*>& all);
+
 class ForeignToplevels {
  public:
   // Where an output lies, in the overlays' coordinates; none when unknown.

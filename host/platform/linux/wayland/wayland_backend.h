@@ -10,6 +10,7 @@
 
 #include "host/platform/linux/display_backend.h"
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/wayland/relative_pointer.h"
 #include "host/platform/linux/wayland/watches.h"
 
 namespace brindlow::linux_shell {
@@ -71,6 +72,10 @@ class WaylandBackend final : public DisplayBackend {
   GdkMonitor* monitor_of(OverlayWindow& w);
   void place_on(OverlayWindow& w, GdkMonitor* monitor);
   void notify_pointer();
+  // A relative move while a button is held: where the compositor sends no
+  // motion along, the pressed window's page gets one made from it.
+  void on_relative_motion(double dx, double dy);
+  static gboolean send_relative_motion(gpointer self);
 
   LinuxPlatform::Impl& im_;
   // An eventfd: written at every pointer event and by `wake_pointer_wait`.
@@ -81,6 +86,13 @@ class WaylandBackend final : public DisplayBackend {
   std::mutex pointer_mutex_;
   std::optional<CursorPosition> cursor_;  // none while over none of ours
   unsigned buttons_ = 0;                  // bit n: button n + 1 is down
+
+  // Main thread: relative moves, the window the held button went down on, and
+  // whether a relative move has come without the motion it would bring.
+  std::unique_ptr<RelativePointer> relative_;
+  std::string pressed_in_;
+  bool relative_pending_ = false;
+  guint relative_source_ = 0;
 
   // Main thread: the overlay a crossing drag was handed to; the pointer's
   // moves and release go to its page whichever surface holds the pointer.

@@ -1,4 +1,4 @@
-#include "host/platform/linux/wayland/session.h"
+#include "host/platform/linux/wayland/layer_shell_probe.h"
 
 #include <wayland-client.h>
 
