@@ -98,10 +98,6 @@ ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaIma
   return hooks;
 }
 
-void open_menu_on_home(Host& host) {
-  emit_to(host.platform, host.state.home_label.get(), event::kUiOpenMenu, payload::none());
-}
-
 int run_host(Platform& platform, AssetProvider assets, RunOptions options) {
   Host host(platform);
   host.state.open_menu_at_start.set(options.open_menu);

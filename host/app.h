@@ -42,9 +42,6 @@ class WatchLoop;
 // loop, and the watch loop stops once the event loop has.
 ShellHooks shell_hooks(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon);
 
-// What a second start of the program asks of the running one.
-void open_menu_on_home(Host& host);
-
 // The one-time setup step: overlays, the default hide hotkey, the tray, then
 // the watch loop. Fails when the tray cannot be built.
 Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& icon);

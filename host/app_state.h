@@ -125,7 +125,8 @@ struct AppState {
   Guarded<std::set<std::string, std::less<>>> listening{{}};
   // Champions handed to another overlay, by id.
   Guarded<std::map<std::string, Departure, std::less<>>> departures{{}};
-  // Started to open the menu: the home page's first start opens it.
+  // The menu is due on the home window (a start made for it, or asked for
+  // before the home page listened): the home page's next start opens it.
   Guarded<bool> open_menu_at_start{false};
 };
 

@@ -37,7 +37,7 @@ const char* hotkey_reach_name(HotkeyReach reach) {
   return "command";
 }
 
-// Once per run: a home page that reloads later does not open it again.
+// Taken by one page start: a later reload does not open it again.
 bool take_menu_at_start(Host& host) {
   bool open = false;
   host.state.open_menu_at_start.update([&](bool& pending) { open = std::exchange(pending, false); });

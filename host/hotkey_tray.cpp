@@ -1,6 +1,7 @@
 #include "host/hotkey_tray.h"
 
 #include <iostream>
+#include <utility>
 
 #include "host/accelerator.h"
 #include "host/event_loop.h"
@@ -57,11 +58,22 @@ void on_hide_hotkey(Platform& platform, ShortcutState state) {
   if (state == ShortcutState::Pressed) emit_all(platform, event::kTogglePeek, payload::none());
 }
 
+void open_menu_on_home(Host& host) {
+  // Raised first and taken back once the page listens, so that exactly one of
+  // this and the page's own start opens it, however the two interleave.
+  host.state.open_menu_at_start.set(true);
+  const std::string home = host.state.home_label.get();
+  if (!host.state.listening.get().contains(home)) return;
+  bool still_raised = false;
+  host.state.open_menu_at_start.update([&](bool& raised) { still_raised = std::exchange(raised, false); });
+  if (still_raised) emit_to(host.platform, home, event::kUiOpenMenu, payload::none());
+}
+
 bool on_command_action(Host& host, std::string_view action) {
   if (action == "toggle-world") {
     on_hide_hotkey(host.platform, ShortcutState::Pressed);
   } else if (action == "menu") {
-    emit_to(host.platform, host.state.home_label.get(), event::kUiOpenMenu, payload::none());
+    open_menu_on_home(host);
   } else {
     return false;
   }

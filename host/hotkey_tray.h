@@ -18,6 +18,11 @@ bool register_hide_hotkey(Host& host, std::string_view accelerator);
 
 void on_hide_hotkey(Platform& platform, ShortcutState state);
 
+// What a second start of the program asks of the running one: the Companion
+// Menu on the home window, at once, or as soon as a home page still starting
+// can hear it.
+void open_menu_on_home(Host& host);
+
 // An action a later start asked of this copy (`--toggle-world`, `--menu`):
 // what the hotkey and the tray's Open Character Menu do. False for any other
 // name.

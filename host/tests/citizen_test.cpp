@@ -25,6 +25,7 @@ TEST(SingleInstance, TheRunningCopyOpensTheMenuOnItsHomeWindow) {
   fake.set_monitors({mon(1920, 0), mon(0, 0)}, 1);  // the primary listed second
   std::vector<FakePlatform::Emitted> opened;
   fake.set_script([&](FakePlatform& f) {
+    (void)f.hooks().command("main", page_message("get_window_config"));
     f.clear_log();
     ASSERT_TRUE(f.instance_activation());
     f.instance_activation()();

@@ -171,6 +171,7 @@ TEST(RunningCopy, CarriesOutTheNamedActions) {
   using E = FakePlatform::Emitted;
   std::vector<std::pair<bool, std::vector<E>>> got;
   fake.set_script([&](FakePlatform& f) {
+    (void)f.hooks().command("main", page_message("get_window_config"));
     auto action = f.instance_action();
     ASSERT_TRUE(action);
     for (const char* name : {"toggle-world", "menu", "quit", "", "Toggle-World"}) {
@@ -189,6 +190,34 @@ TEST(RunningCopy, CarriesOutTheNamedActions) {
       {false, {}},
   };
   EXPECT_EQ(got, want);
+}
+
+// Asked before the home page listens (the copy is still starting, or its page
+// reloads), the menu opens with that page's start: once, not lost, not twice.
+TEST(RunningCopy, AMenuAskedBeforeTheHomePageListensOpensWithIt) {
+  FakePlatform fake;
+  fake.set_monitors({mon(0, 0), mon(1920, 0)});
+  std::vector<FakePlatform::Emitted> early, late;
+  std::vector<bool> told;
+  fake.set_script([&](FakePlatform& f) {
+    auto role = [&](const char* label) {
+      return Json::parse(f.hooks().command(label, page_message("get_window_config")).body)
+          .contains("openMenu");
+    };
+    auto action = f.instance_action();
+    f.clear_log();
+    action("menu");
+    action("menu");  // twice: still one menu
+    early = f.emitted("ui-open-menu");
+    told = {role("overlay-1"), role("main"), role("main")};
+    action("menu");
+    late = f.emitted("ui-open-menu");
+    f.request_exit(0);
+  });
+  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_TRUE(early.empty());
+  EXPECT_EQ(told, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(late, (std::vector<FakePlatform::Emitted>{{"main", "ui-open-menu", "null"}}));
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ export class VirtualDesktop {
     const env = { ...process.env, DISPLAY: this.display, HOME: this.home, XDG_DATA_HOME: join(this.home, '.local/share'),
       XDG_CONFIG_HOME: join(this.home, '.config'), XDG_CACHE_HOME: join(this.home, '.cache'), ...extra };
     delete env.WAYLAND_DISPLAY;
+    // An X11 session, even when the tests run from a Wayland one.
+    env.XDG_SESSION_TYPE = extra.XDG_SESSION_TYPE ?? 'x11';
     if (this.busAddress) env.DBUS_SESSION_BUS_ADDRESS = this.busAddress;
     else delete env.DBUS_SESSION_BUS_ADDRESS;
     return env;
