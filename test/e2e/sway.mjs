@@ -226,17 +226,25 @@ export class SwaySession {
       .sort((a, b) => a.x - b.x);
   }
 
-  // The pointer, in layout coordinates.
+  // The pointer, in layout coordinates. sway sends a jump ("set") only to the
+  // surface under the pointer: while a button is held, a relative move is what
+  // reaches the surface holding the implicit grab, so a held pointer moves by steps.
   async move(x, y) {
-    await this.msg('seat', 'seat0', 'cursor', 'set', String(Math.round(x)), String(Math.round(y)));
+    x = Math.round(x);
+    y = Math.round(y);
+    if (this.held && this.at) await this.msg('seat', 'seat0', 'cursor', 'move', String(x - this.at.x), String(y - this.at.y));
+    else await this.msg('seat', 'seat0', 'cursor', 'set', String(x), String(y));
+    this.at = { x, y };
   }
 
   async press(button = 1) {
     await this.msg('seat', 'seat0', 'cursor', 'press', `button${button}`);
+    this.held = true;
   }
 
   async release(button = 1) {
     await this.msg('seat', 'seat0', 'cursor', 'release', `button${button}`);
+    this.held = false;
   }
 
   async click(button = 1) {
