@@ -200,13 +200,19 @@ export class SwaySession {
     });
   }
 
-  /** Turns the output at `index` off, as an unplug. */
+  /**
+   * Turns the output at `index` (or named so) off, as an unplug. Resolves to
+   * whether sway did: sway 1.7's headless outputs fail to commit the change
+   * ("Failed to commit output" in its log) and stay on.
+   */
   async unplug(index) {
-    await this.msg('output', this.outputs[index], 'disable');
+    const name = typeof index === 'number' ? this.outputs[index] : index;
+    await this.msg('output', name, 'disable');
+    return !(await this.allOutputs()).find((o) => o.name === name)?.active;
   }
 
   async replug(index) {
-    await this.msg('output', this.outputs[index], 'enable');
+    await this.msg('output', typeof index === 'number' ? this.outputs[index] : index, 'enable');
   }
 
   /** Plugs a monitor the compositor has never seen, right of the others; returns its name. */
@@ -232,7 +238,7 @@ export class SwaySession {
   async move(x, y) {
     x = Math.round(x);
     y = Math.round(y);
-    if (this.held && this.at) await this.msg('seat', 'seat0', 'cursor', 'move', String(x - this.at.x), String(y - this.at.y));
+    if (this.held && this.at) await this.msg('--', 'seat', 'seat0', 'cursor', 'move', String(x - this.at.x), String(y - this.at.y));
     else await this.msg('seat', 'seat0', 'cursor', 'set', String(x), String(y));
     this.at = { x, y };
   }
