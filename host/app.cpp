@@ -11,6 +11,7 @@
 #include "host/hotkey_tray.h"
 #include "host/overlays.h"
 #include "host/step_aside.h"
+#include "host/user_idle.h"
 #include "host/visible_shapes.h"
 #include "host/watch_loop.h"
 
@@ -65,6 +66,7 @@ Status setup_host(Host& host, WatchLoop& watch, const std::optional<RgbaImage>& 
   // Without a window manager to ask, the overlays simply never step aside.
   (void)host.platform.watch_fullscreen(
       [&host](std::vector<DesktopWindow> windows) { on_fullscreen_change(host, std::move(windows)); });
+  watch_user_idle(host);
   // The tray keeps addressing this label for the rest of the run.
   const std::string home = host.state.home_label.get();
   (void)register_hide_hotkey(host, kDefaultHideAccelerator);

@@ -117,6 +117,9 @@ struct AppState {
   // that stand aside for the full-screen ones among them.
   Guarded<std::vector<DesktopWindow>> desktop_windows{{}};
   Guarded<std::set<std::string, std::less<>>> stepped_aside{{}};
+  // Whether the session says the user is away; none where it says nothing
+  // (the pages then judge by the cursor feed alone).
+  Guarded<std::optional<bool>> user_idle{std::nullopt};
   // Windows whose page has asked for its role since it last (re)loaded: a
   // page hears events only from then on, so only these may take a champion.
   Guarded<std::set<std::string, std::less<>>> listening{{}};

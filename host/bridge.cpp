@@ -228,6 +228,8 @@ constexpr Command kTable[] = {
        out["softwareGL"] = c.host.platform.software_gl();
        // A page (re)started under a full-screen window: its game starts waiting.
        if (game_paused(c.host, c.caller)) out["paused"] = true;
+       // A page (re)started while the session says where the user is.
+       if (const auto idle = c.host.state.user_idle.get()) out["userIdle"] = *idle;
        return out;
      }},
     {"update_hit_regions", &update_hit_regions},

@@ -27,6 +27,7 @@ inline constexpr std::string_view kUiOpenMenu = "ui-open-menu";
 inline constexpr std::string_view kUiDeploy = "ui-deploy";
 inline constexpr std::string_view kUiSettings = "ui-settings";
 inline constexpr std::string_view kStepAside = "step-aside";
+inline constexpr std::string_view kUserIdle = "user-idle";
 }  // namespace event
 
 // Off-window mark of the cursor feed.

@@ -354,6 +354,17 @@ class Platform {
     (void)on_change;
     return Status::failure("not supported");
   }
+  // Reports, on the event-loop thread, the user going idle (true) once the
+  // session has seen no input for `idle_after`, and becoming active again
+  // (false); once now and then at every change. For sessions where the pointer
+  // cannot tell (it only moves over our own windows there); a session where it
+  // can, or that offers no idle notice, answers a failure.
+  virtual Status watch_user_idle(std::chrono::milliseconds idle_after,
+                                 std::function<void(bool idle)> on_change) {
+    (void)idle_after;
+    (void)on_change;
+    return Status::failure("not supported");
+  }
   // Hands the keyboard focus back to the window that had it before one of
   // ours took it; nothing when none of ours has it.
   virtual Status release_focus() { return Status::failure("not supported"); }

@@ -188,6 +188,11 @@ class FakePlatform : public Platform {
   std::function<void()> instance_activation() const;
   // Reports a full-screen change as the window manager watch would.
   void report_windows(std::vector<DesktopWindow> windows);
+  // Reports the user going idle or coming back as the session would; whether
+  // a watch is offered at all, and what it was asked for.
+  void report_user_idle(bool idle);
+  void offer_user_idle(bool offered);
+  std::optional<std::chrono::milliseconds> user_idle_asked() const;
   // Who wants the keyboard now, by the last `set_keyboard` of each window.
   std::set<std::string> keyboard_wanted() const;
   int focus_releases() const;
@@ -199,6 +204,7 @@ class FakePlatform : public Platform {
   InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
   Status set_shown(std::string_view label, bool shown) override;
   Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) override;
+  Status watch_user_idle(std::chrono::milliseconds idle_after, std::function<void(bool)> on_change) override;
   Status release_focus() override;
   Status set_keyboard(std::string_view label, bool wanted) override;
   std::string user_config_dir() override;
@@ -259,6 +265,9 @@ class FakePlatform : public Platform {
   InstanceClaim instance_claim_ = InstanceClaim::First;
   std::function<void()> on_activated_;
   std::function<void(std::vector<DesktopWindow>)> on_fullscreen_;
+  bool user_idle_offered_ = true;
+  std::optional<std::chrono::milliseconds> user_idle_after_;
+  std::function<void(bool)> on_user_idle_;
   std::set<std::string> keyboard_;
   int focus_releases_ = 0;
   std::string config_dir_;

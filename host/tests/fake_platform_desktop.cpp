@@ -18,6 +18,22 @@ void FakePlatform::report_windows(std::vector<DesktopWindow> windows) {
   }
   if (report) report(std::move(windows));
 }
+void FakePlatform::report_user_idle(bool idle) {
+  std::function<void(bool)> report;
+  {
+    std::lock_guard lock(mutex_);
+    report = on_user_idle_;
+  }
+  if (report) report(idle);
+}
+void FakePlatform::offer_user_idle(bool offered) {
+  std::lock_guard lock(mutex_);
+  user_idle_offered_ = offered;
+}
+std::optional<std::chrono::milliseconds> FakePlatform::user_idle_asked() const {
+  std::lock_guard lock(mutex_);
+  return user_idle_after_;
+}
 std::set<std::string> FakePlatform::keyboard_wanted() const {
   std::lock_guard lock(mutex_);
   return keyboard_;
@@ -59,6 +75,14 @@ Status FakePlatform::set_shown(std::string_view label, bool shown) {
 Status FakePlatform::watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) {
   std::lock_guard lock(mutex_);
   on_fullscreen_ = std::move(on_change);
+  return Status::success();
+}
+Status FakePlatform::watch_user_idle(std::chrono::milliseconds idle_after,
+                                     std::function<void(bool)> on_change) {
+  std::lock_guard lock(mutex_);
+  if (!user_idle_offered_) return Status::failure("no idle notice on this session");
+  user_idle_after_ = idle_after;
+  on_user_idle_ = std::move(on_change);
   return Status::success();
 }
 Status FakePlatform::release_focus() {

@@ -22,6 +22,8 @@ export interface WindowRole {
   softwareGL?: boolean;
   /** The page starts while its overlay stands aside for a full-screen window: its game waits. */
   paused?: boolean;
+  /** The session's word on the user when the page asked: away or not; absent where it says nothing. */
+  userIdle?: boolean;
   /** Labels of the satellites present when the page asked; absent when the host could not say. */
   satellites?: string[];
 }
@@ -74,6 +76,8 @@ export interface Events {
   'ui-settings': null;
   /** The game waits while this overlay (or, for the home window, any overlay) stands aside for a full-screen window. */
   'step-aside': { paused?: boolean };
+  /** The session says the user went idle or came back (where the pointer cannot tell). */
+  'user-idle': { idle?: boolean };
 }
 
 export type CommandName = keyof Commands;
@@ -148,6 +152,7 @@ export function readRole(answer: unknown): WindowRole {
     neighbors: { left: sideOf(n.left), right: sideOf(n.right) },
     ...(a.softwareGL === true ? { softwareGL: true } : {}),
     ...(a.paused === true ? { paused: true } : {}),
+    ...(typeof a.userIdle === 'boolean' ? { userIdle: a.userIdle } : {}),
     ...(Array.isArray(a.satellites)
       ? { satellites: a.satellites.filter((l): l is string => typeof l === 'string') }
       : {}),

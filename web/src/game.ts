@@ -19,7 +19,7 @@ import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
 import { FloatLabels } from './floatLabels';
 import { createFrame } from './frame';
 import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
-import { createIdleState, type IdleState, isUserAway } from './idle';
+import { createIdleState, type IdleState, isUserAway, onSessionIdle } from './idle';
 import { createInteractivity, sendToHost } from './interactivity';
 import { createKeyboardWants } from './keyboard';
 import { createFrameLoop } from './loop';
@@ -160,7 +160,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   // Champions left on a satellite that is here again stay there; the rest come home.
   const away = role.isHome ? settleAwayAtStart(snapshot, ownedNow, role.satellites ?? []) : undefined;
   const settings = readSettings(snapshot);
-  const idle = createIdleState();
+  const idle = createIdleState(role.userIdle ?? null);
   const dev = createDevSwitches(readAdmin());
 
   const stage = new Stage();
@@ -446,6 +446,10 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     if (onCursorFeed(p, idle, role.label)) for (const fn of pointerWatchers) fn(idle.lastCursor);
     // The user is back: the champions wake now, not at the sleeping pace.
     if (wasAway && !isUserAway(idle)) loop.wake();
+  });
+  listen('user-idle', (p) => {
+    const wasAway = isUserAway(idle);
+    if (onSessionIdle(p, idle) && wasAway && !isUserAway(idle)) loop.wake();
   });
   listen('toggle-peek', () => hud.togglePeek());
   listen('step-aside', (p) => {

@@ -9,7 +9,9 @@
 #include <csignal>
 #include <utility>
 
+#include "host/platform/linux/idle_dbus.h"
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/wayland/idle_notify.h"
 #include "host/platform/linux/wayland/session.h"
 
 namespace brindlow::linux_shell {
@@ -190,6 +192,8 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
 
   im.unwatch_compositor();
   im.tray.reset();
+  im.idle_notify.reset();
+  im.idle_dbus.reset();
   im.backend->stop();
   std::vector<std::shared_ptr<OverlayWindow>> left;
   {

@@ -71,6 +71,7 @@ class LinuxPlatform final : public Platform {
   InstanceClaim claim_instance(std::string_view name, std::function<void()> on_activated) override;
   Status set_shown(std::string_view label, bool shown) override;
   Status watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) override;
+  Status watch_user_idle(std::chrono::milliseconds idle_after, std::function<void(bool)> on_change) override;
   Status release_focus() override;
   Status set_keyboard(std::string_view label, bool wanted) override;
   std::string user_config_dir() override;

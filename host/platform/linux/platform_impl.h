@@ -24,6 +24,11 @@
 
 namespace brindlow::linux_shell {
 
+class DbusIdleWatch;
+namespace wayland {
+class IdleNotify;
+}  // namespace wayland
+
 struct OverlayWindow {
   std::string label;
   GtkWidget* window = nullptr;
@@ -130,6 +135,12 @@ struct LinuxPlatform::Impl {
   // kept until the platform goes.
   std::unique_ptr<DisplayBackend> backend;
   std::unique_ptr<SniTray> tray;
+  // The session's idle notice, one of the two.
+  std::unique_ptr<wayland::IdleNotify> idle_notify;
+  std::unique_ptr<DbusIdleWatch> idle_dbus;
+  // Declared here, defined where those types are complete.
+  Impl();
+  ~Impl();
   CommandWorker commands;
 
   // The session bus connection that holds the program's well-known name.

@@ -15,7 +15,11 @@ export const MOVE_PX = 1;
  * Handles one `cursor` payload [x, y, label]. A feed for another window's label,
  * or one that is not a pair of numbers, changes nothing. Returns whether it was taken.
  */
-export function onCursorFeed(payload: unknown, state: IdleState, label: string): boolean {
+export function onCursorFeed(
+  payload: unknown,
+  state: Pick<IdleState, 'lastCursor' | 'userIdle'>,
+  label: string,
+): boolean {
   if (!Array.isArray(payload)) return false;
   const [x, y, to] = payload as unknown[];
   if (to != null && to !== label) return false;

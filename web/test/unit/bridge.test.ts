@@ -108,6 +108,16 @@ describe('readRole', () => {
       { label: 'overlay-1', isHome: false, neighbors: { left: null, right: null }, paused: true },
     ],
     [
+      "the session's word on the user is kept either way, and only as a boolean",
+      { label: 'main', isHome: true, userIdle: false },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null }, userIdle: false },
+    ],
+    [
+      'a session word given as text is not',
+      { label: 'main', isHome: true, userIdle: 'true' },
+      { label: 'main', isHome: true, neighbors: { left: null, right: null } },
+    ],
+    [
       'software GL given as text is not',
       { label: 'main', isHome: true, softwareGL: 'yes' },
       { label: 'main', isHome: true, neighbors: { left: null, right: null } },

@@ -20,6 +20,7 @@
 //   {"type":"fullscreen","rects":[{x,y,w,h}..]}         the other programs' visible full-screen windows
 //   {"type":"keyboard","label":..,"wanted":..}          a page wants the keyboard or no longer
 //   {"type":"page-stopped","label":..}                  a page starts (re)loading or its web process ended
+//   {"type":"user-idle-watch","ok":..,"error":..}       whether the session tells when the user is idle
 // In (stdin), "<id> <verb> [arguments]":
 //   eval <label> <expression>   awaited, JSON-serialisable result
 //   windows                     the probe's description of every window
@@ -239,6 +240,11 @@ class TapPlatform final : public Platform {
       print({{"type", "fullscreen"}, {"rects", rects}});
       if (on_change) on_change(std::move(windows));
     });
+  }
+  Status watch_user_idle(std::chrono::milliseconds idle_after, std::function<void(bool)> on_change) override {
+    Status s = inner_.watch_user_idle(idle_after, std::move(on_change));
+    print({{"type", "user-idle-watch"}, {"ok", s.ok}, {"error", s.error}});
+    return s;
   }
   Status release_focus() override { return inner_.release_focus(); }
   Status set_keyboard(std::string_view label, bool wanted) override {

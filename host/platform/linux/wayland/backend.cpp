@@ -31,6 +31,7 @@ void WaylandBackend::stop() {
     gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
   handling_events_ = false;
   held_.clear();
+  toplevels_.reset();
 }
 
 // Always composited: nothing to cut out, and nothing to read back for it.
@@ -53,8 +54,16 @@ Status WaylandBackend::unregister_shortcut(const Shortcut&) {
   return Status::failure("no global shortcut is registered on Wayland");
 }
 
-Status WaylandBackend::watch_fullscreen(std::function<void(std::vector<DesktopWindow>)>) {
-  return Status::failure("not supported on this Wayland session");
+Status WaylandBackend::watch_fullscreen(std::function<void(std::vector<DesktopWindow>)> on_change) {
+  Status result = Status::failure("the event loop has stopped");
+  im_.run_on_main([&] {
+    toplevels_ = wayland::FullscreenWatch::create(im_.display, std::move(on_change));
+    result = toplevels_ ? Status::success()
+                        : Status::failure(
+                              "the compositor does not list its windows "
+                              "(no zwlr_foreign_toplevel_manager_v1)");
+  });
+  return result;
 }
 
 }  // namespace brindlow::linux_shell

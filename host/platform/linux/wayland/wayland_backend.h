@@ -10,6 +10,7 @@
 
 #include "host/platform/linux/display_backend.h"
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/wayland/watches.h"
 
 namespace brindlow::linux_shell {
 
@@ -84,6 +85,9 @@ class WaylandBackend final : public DisplayBackend {
   // Main thread: the overlay a crossing drag was handed to; the pointer's
   // moves and release go to its page whichever surface holds the pointer.
   std::string held_;
+
+  // Main thread: the compositor's list of the other programs' windows.
+  std::unique_ptr<wayland::FullscreenWatch> toplevels_;
 };
 
 }  // namespace brindlow::linux_shell
