@@ -218,9 +218,9 @@ export class SwaySession {
   /** Plugs a monitor the compositor has never seen, right of the others; returns its name. */
   async plugNew({ w, h }) {
     const before = (await this.allOutputs()).map((o) => o.name);
+    const right = Math.max(0, ...(await this.monitors()).map((m) => m.x + m.w));
     await this.msg('create_output');
     const name = await waitFor('the new output', async () => (await this.allOutputs()).map((o) => o.name).find((n) => !before.includes(n)));
-    const right = Math.max(0, ...(await this.monitors()).map((m) => m.x + m.w));
     await this.msg('output', name, 'resolution', `${w}x${h}`, 'position', String(right), '0');
     return name;
   }
@@ -232,14 +232,20 @@ export class SwaySession {
       .sort((a, b) => a.x - b.x);
   }
 
-  // The pointer, in layout coordinates. sway sends a jump ("set") only to the
-  // surface under the pointer: while a button is held, a relative move is what
-  // reaches the surface holding the implicit grab, so a held pointer moves by steps.
+  // The pointer, in layout coordinates. While a button is held, sway's cursor
+  // commands reach no surface (a jump re-targets, a relative "cursor move" is
+  // not delivered): a held pointer moves as a mouse does, by the device's own
+  // relative motion, which follows the implicit grab.
   async move(x, y) {
     x = Math.round(x);
     y = Math.round(y);
-    if (this.held && this.at) await this.msg('--', 'seat', 'seat0', 'cursor', 'move', String(x - this.at.x), String(y - this.at.y));
-    else await this.msg('seat', 'seat0', 'cursor', 'set', String(x), String(y));
+    if (this.held && this.at) {
+      this.pointer.motion(x - this.at.x, y - this.at.y);
+      // Answered once sway has read the motion: its IPC is served by the same loop.
+      await this.msg('-t', 'get_version');
+    } else {
+      await this.msg('seat', 'seat0', 'cursor', 'set', String(x), String(y));
+    }
     this.at = { x, y };
   }
 
