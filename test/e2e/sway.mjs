@@ -200,21 +200,27 @@ export class SwaySession {
     });
   }
 
-  /** Turns the output at `index` off, as an unplug. */
+  /**
+   * Turns the output at `index` (or named so) off, as an unplug. Resolves to
+   * whether sway did: sway 1.7's headless outputs fail to commit the change
+   * ("Failed to commit output" in its log) and stay on.
+   */
   async unplug(index) {
-    await this.msg('output', this.outputs[index], 'disable');
+    const name = typeof index === 'number' ? this.outputs[index] : index;
+    await this.msg('output', name, 'disable');
+    return !(await this.allOutputs()).find((o) => o.name === name)?.active;
   }
 
   async replug(index) {
-    await this.msg('output', this.outputs[index], 'enable');
+    await this.msg('output', typeof index === 'number' ? this.outputs[index] : index, 'enable');
   }
 
   /** Plugs a monitor the compositor has never seen, right of the others; returns its name. */
   async plugNew({ w, h }) {
     const before = (await this.allOutputs()).map((o) => o.name);
+    const right = Math.max(0, ...(await this.monitors()).map((m) => m.x + m.w));
     await this.msg('create_output');
     const name = await waitFor('the new output', async () => (await this.allOutputs()).map((o) => o.name).find((n) => !before.includes(n)));
-    const right = Math.max(0, ...(await this.monitors()).map((m) => m.x + m.w));
     await this.msg('output', name, 'resolution', `${w}x${h}`, 'position', String(right), '0');
     return name;
   }
@@ -226,17 +232,31 @@ export class SwaySession {
       .sort((a, b) => a.x - b.x);
   }
 
-  // The pointer, in layout coordinates.
+  // The pointer, in layout coordinates. While a button is held, sway's cursor
+  // commands reach no surface (a jump re-targets, a relative "cursor move" is
+  // not delivered): a held pointer moves as a mouse does, by the device's own
+  // relative motion, which follows the implicit grab.
   async move(x, y) {
-    await this.msg('seat', 'seat0', 'cursor', 'set', String(Math.round(x)), String(Math.round(y)));
+    x = Math.round(x);
+    y = Math.round(y);
+    if (this.held && this.at) {
+      this.pointer.motion(x - this.at.x, y - this.at.y);
+      // Answered once sway has read the motion: its IPC is served by the same loop.
+      await this.msg('-t', 'get_version');
+    } else {
+      await this.msg('seat', 'seat0', 'cursor', 'set', String(x), String(y));
+    }
+    this.at = { x, y };
   }
 
   async press(button = 1) {
     await this.msg('seat', 'seat0', 'cursor', 'press', `button${button}`);
+    this.held = true;
   }
 
   async release(button = 1) {
     await this.msg('seat', 'seat0', 'cursor', 'release', `button${button}`);
+    this.held = false;
   }
 
   async click(button = 1) {

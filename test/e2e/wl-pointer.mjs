@@ -30,7 +30,8 @@ function str(s) {
 
 /**
  * Connects to the compositor at `socketPath` and adds a virtual pointer to its
- * default seat. Resolves to an object whose close() removes the device; rejects
+ * default seat. Resolves to an object whose motion(dx, dy) moves it and whose
+ * close() removes the device; rejects
  * when the compositor has no virtual-pointer manager.
  */
 export function addVirtualPointer(socketPath) {
@@ -74,7 +75,20 @@ export function addVirtualPointer(socketPath) {
         } else if (object === 3 && opcode === 0 && !bound) {
           fail(new Error('the compositor offers no zwlr_virtual_pointer_manager_v1'));
         } else if (object === 6 && opcode === 0) {
-          resolve({ close: () => sock.destroy() });
+          const fixed = (v) => Math.round(v * 256);
+          const i32 = (v) => {
+            const b = Buffer.alloc(4);
+            b.writeInt32LE(v, 0);
+            return b;
+          };
+          resolve({
+            // zwlr_virtual_pointer_v1.motion(time, dx, dy), then frame: a relative move as a mouse makes it.
+            motion: (dx, dy) => {
+              sock.write(message(5, 0, Buffer.concat([u32(Date.now() & 0x7fffffff), i32(fixed(dx)), i32(fixed(dy))])));
+              sock.write(message(5, 4, Buffer.alloc(0)));
+            },
+            close: () => sock.destroy(),
+          });
         }
       }
     });
