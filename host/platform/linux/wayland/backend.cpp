@@ -23,6 +23,7 @@ Status WaylandBackend::start() {
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   gdk_event_handler_set(&WaylandBackend::on_event, this, nullptr);
   handling_events_ = true;
+  layout_ = OutputLayout::create(im_.display);
   relative_ =
       RelativePointer::create(im_.display, [this](double dx, double dy) { on_relative_motion(dx, dy); });
   return Status::success();
@@ -37,6 +38,7 @@ void WaylandBackend::stop() {
   if (relative_source_) g_source_remove(relative_source_);
   relative_source_ = 0;
   relative_.reset();
+  layout_.reset();
 }
 
 // Always composited: nothing to cut out, and nothing to read back for it.

@@ -7,6 +7,8 @@ find_path(PLASMA_WAYLAND_PROTOCOLS_DIR idle.xml
   PATHS /usr/share/plasma-wayland-protocols /usr/local/share/plasma-wayland-protocols REQUIRED NO_DEFAULT_PATH)
 
 set(BRINDLOW_WAYLAND_PROTOCOLS
+  "relative-pointer-unstable-v1=${WAYLAND_PROTOCOLS_DIR}/unstable/relative-pointer/relative-pointer-unstable-v1.xml"
+  "xdg-output-unstable-v1=${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml"
   "ext-idle-notify-v1=${WAYLAND_PROTOCOLS_DIR}/staging/ext-idle-notify/ext-idle-notify-v1.xml"
   "kde-idle=${PLASMA_WAYLAND_PROTOCOLS_DIR}/idle.xml"
   "wlr-foreign-toplevel-management-unstable-v1=${CMAKE_CURRENT_LIST_DIR}/protocols/wlr-foreign-toplevel-management-unstable-v1.xml")

@@ -21,9 +21,12 @@ bool monitor_present(GdkDisplay* display, GdkMonitor* monitor) {
 
 }  // namespace
 
-Monitor physical_monitor(GdkMonitor* m) {
+Monitor WaylandBackend::physical_monitor(GdkMonitor* m) {
   GdkRectangle g;
   gdk_monitor_get_geometry(m, &g);
+  if (layout_) {
+    if (auto now = layout_->logical(m)) g = *now;
+  }
   const int s = std::max(1, gdk_monitor_get_scale_factor(m));
   return Monitor{g.x * s, g.y * s, static_cast<uint32_t>(g.width * s), static_cast<uint32_t>(g.height * s),
                  static_cast<double>(s)};
@@ -53,9 +56,10 @@ void WaylandBackend::prepare_window(OverlayWindow& w, const WindowOptions&) {
 void WaylandBackend::window_realized(OverlayWindow&, const WindowOptions&) {}
 
 void WaylandBackend::place_on(OverlayWindow& w, GdkMonitor* monitor) {
-  if (w.output == monitor) return;
-  w.output = monitor;
-  gtk_layer_set_monitor(GTK_WINDOW(w.window), monitor);
+  if (w.output != monitor) {
+    w.output = monitor;
+    gtk_layer_set_monitor(GTK_WINDOW(w.window), monitor);
+  }
   const Monitor m = physical_monitor(monitor);
   std::lock_guard lock(w.geometry_mutex);
   w.position = PhysicalPosition{m.x, m.y};

@@ -10,13 +10,11 @@
 
 #include "host/platform/linux/display_backend.h"
 #include "host/platform/linux/platform_impl.h"
+#include "host/platform/linux/wayland/output_layout.h"
 #include "host/platform/linux/wayland/relative_pointer.h"
 #include "host/platform/linux/wayland/watches.h"
 
 namespace brindlow::linux_shell {
-
-// A GDK monitor in desktop pixels (its layout position times its scale).
-Monitor physical_monitor(GdkMonitor* monitor);
 
 class WaylandBackend final : public DisplayBackend {
  public:
@@ -71,6 +69,9 @@ class WaylandBackend final : public DisplayBackend {
   // Main thread: the output a window is on, as GDK knows it.
   GdkMonitor* monitor_of(OverlayWindow& w);
   void place_on(OverlayWindow& w, GdkMonitor* monitor);
+  // Main thread: a monitor in desktop pixels (its layout position times its
+  // scale), where the compositor has it now.
+  Monitor physical_monitor(GdkMonitor* monitor);
   void notify_pointer();
   // A relative move while a button is held: where the compositor sends no
   // motion along, the pressed window's page gets one made from it.
@@ -90,6 +91,7 @@ class WaylandBackend final : public DisplayBackend {
   // Main thread: relative moves, the window the held button went down on, and
   // whether a relative move has come without the motion it would bring.
   std::unique_ptr<RelativePointer> relative_;
+  std::unique_ptr<OutputLayout> layout_;
   std::string pressed_in_;
   bool relative_pending_ = false;
   guint relative_source_ = 0;
