@@ -45,6 +45,11 @@ before(async () => {
     return w?.floating && w.output === sway.outputs[1] && Math.abs(w.rect.x - USER_WIN.x) <= 4 && Math.abs(w.rect.y - USER_WIN.y) <= 30 && w;
   }).catch((e) => assert.fail(`${e.message}: ${JSON.stringify(placed)}`));
   await sway.move(USER_WIN.x + 100, USER_WIN.y + 100);
+  // The output is drawn anew a moment after the window has left it.
+  await waitFor('the home output bare', async () => {
+    const pic = await shot('0-desktop-home', 0);
+    return changed(pic, pic).n > 0 && count(pic, { x: 0, y: 0, w: HOME.w, h: HOME.h }, 40, (q) => !isDesktop(q)) === 0;
+  });
 });
 
 after(async () => {
@@ -210,7 +215,7 @@ test('a monitor plugged gets an overlay that covers it; unplugged, the overlay r
   const name = await sway.plugNew(NEW);
   let p;
   await waitFor('overlay-2 covering the new output', async () => covers((p = await placement()).wins['overlay-2'], NEW), { timeout: 20000 })
-    .catch((e) => assert.fail(`${e.message}: ${JSON.stringify(p)}`));
+    .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify(p)}; the program's monitors ${JSON.stringify(await app.send('monitors'))}; sway's ${JSON.stringify(await sway.monitors())}`));
   await app.pageReady('overlay-2');
   await shot('7-three-outputs');
   assert.ok(await focusedIsClient(), `focus: ${JSON.stringify(await sway.focused())}`);
@@ -257,7 +262,6 @@ test('a full-screen window sends its output\'s overlay aside until it leaves ful
 });
 
 test('the team falls asleep when the user is away and wakes when they move the pointer over their own window', async () => {
-  await boxesOn(app, 'main', 4);
   await sway.move(USER_WIN.x + 100, USER_WIN.y + 100); // over the user's window, still
   await waitFor('the team asleep', () => allAsleep(app), { timeout: 90000, interval: 1000 });
   await shot('10-asleep');
