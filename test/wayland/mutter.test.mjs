@@ -64,6 +64,10 @@ test('each overlay covers its own monitor, and starting leaves the focus with th
   assert.equal(focusOuts(), 0, 'it never lost it');
 });
 
+/** Whether the home overlay's input shape (its own logical px; it sits at the origin) takes the point. */
+const shapeHas = async (x, y) => ((await app.windows()).find((w) => w.label === 'main')?.input_shape ?? [])
+  .some(([rx, ry, rw, rh]) => rx <= x && x < rx + rw && ry <= y && y < ry + rh);
+
 test('with the pointer coming from the native window, a champion is heard under it and a click opens its menu', async () => {
   const team = await boxesOn(app, 'main', 4);
   const b = team[0];
@@ -73,8 +77,9 @@ test('with the pointer coming from the native window, a champion is heard under 
     const c = await lastCursor(app, 'main');
     return c && Math.abs(c[0] - b.cx) <= 1 && Math.abs(c[1] - b.cy) <= 1;
   }, { timeout: 8000 }).catch(async (e) => assert.fail(`${e.message}: the page last heard ${JSON.stringify(await lastCursor(app, 'main'))}`));
-  await waitFor('the overlay to take the mouse over the champion',
-    () => app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false, { timeout: 8000 });
+  // Xwayland hears the pointer only over X11 windows: the overlay takes it at its hit regions.
+  await waitFor('the overlay to take the mouse over the champion', () => shapeHas(b.cx, b.cy), { timeout: 8000 })
+    .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify((await app.windows()).find((w) => w.label === 'main')?.input_shape)}`));
   await mutter.press();
   await mutter.release();
   await waitFor('the menu open', () => on(app, '.cm-panel'), { timeout: 10000, interval: 100 });
@@ -100,7 +105,7 @@ test('the team falls asleep while the user is away and wakes when they move over
   }, { timeout: 10000, interval: 500 });
   await mutter.move(300, 300);
   // Over the native window, not the overlay: the overlay lets the mouse through there.
-  await waitFor('the home overlay letting the mouse through', async () => (await app.windows()).find((w) => w.label === 'main')?.input_shape?.length === 0,
+  await waitFor('the home overlay letting the mouse through there', async () => !(await shapeHas(300, 300)),
     { timeout: 10000 });
   await waitFor('the team asleep', () => allAsleep(app), { timeout: 90000, interval: 1000 });
   await shot('3-asleep');

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "host/platform/linux/x11/x11_backend.h"
+#include "host/platform/linux/x11/xwayland.h"
 
 namespace brindlow::linux_shell {
 
@@ -21,6 +22,7 @@ X11Backend::~X11Backend() {
 Status X11Backend::start() {
   if (!im_.display || !GDK_IS_X11_DISPLAY(im_.display))
     return Status::failure("the display is not an X11 display");
+  xwayland_ = !on_plain_x11(im_.display);
   open_pointer_display(DisplayString(gdk_x11_display_get_xdisplay(im_.display)));
   hotkeys_ = std::make_unique<X11Hotkeys>(im_.display);
   desktop_ = std::make_unique<DesktopWatch>(

@@ -94,6 +94,10 @@ Result<CursorPosition> X11Backend::cursor_position() {
   int x = 0, y = 0;
   unsigned mask = 0;
   if (!query_pointer(x, y, mask)) return R::failure("cannot read the pointer");
+  // Off every overlay under Xwayland: outside every monitor, so no page counts it as over itself.
+  constexpr double kNowhere = -1e9;
+  if (xwayland_ && pointer_left_ && (mask & (Button1Mask | Button2Mask | Button3Mask)) == 0)
+    return R::of(CursorPosition{kNowhere, kNowhere});
   return R::of(CursorPosition{double(x), double(y)});
 }
 

@@ -5,17 +5,32 @@
 #undef Status  // Xlib's macro; ours is brindlow::Status
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/platform/linux/x11/x11_backend.h"
 
 namespace brindlow::linux_shell {
 
 // Empty input shape: the X server routes the mouse to whatever is below.
+// Under Xwayland the hit regions stay in it; a press holds the pointer for
+// its window until the release, so a drag still follows it off them.
 void X11Backend::apply_input_shape(OverlayWindow& w) {
   if (w.ignore_mouse) {
-    cairo_region_t* empty = cairo_region_create();
-    gtk_widget_input_shape_combine_region(w.window, empty);
-    cairo_region_destroy(empty);
+    cairo_region_t* region = cairo_region_create();
+    if (xwayland_) {
+      const double s = std::max(1, gtk_widget_get_scale_factor(w.window));
+      for (const PixelRect& r : w.input_regions) {
+        const int x0 = static_cast<int>(std::floor(r.x / s));
+        const int y0 = static_cast<int>(std::floor(r.y / s));
+        const int x1 = static_cast<int>(std::ceil((static_cast<double>(r.x) + r.w) / s));
+        const int y1 = static_cast<int>(std::ceil((static_cast<double>(r.y) + r.h) / s));
+        if (x1 <= x0 || y1 <= y0) continue;
+        const cairo_rectangle_int_t rect{x0, y0, x1 - x0, y1 - y0};
+        cairo_region_union_rectangle(region, &rect);
+      }
+    }
+    gtk_widget_input_shape_combine_region(w.window, region);
+    cairo_region_destroy(region);
   } else {
     gtk_widget_input_shape_combine_region(w.window, nullptr);
   }
@@ -24,7 +39,20 @@ void X11Backend::apply_input_shape(OverlayWindow& w) {
   gdk_display_flush(gtk_widget_get_display(w.window));
 }
 
+gboolean X11Backend::on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+  auto* b = static_cast<X11Backend*>(self);
+  // Between a window's own parts the pointer has not gone anywhere.
+  if (event->detail != GDK_NOTIFY_INFERIOR) b->pointer_left_ = event->type == GDK_LEAVE_NOTIFY;
+  b->wake_pointer_wait();
+  return FALSE;
+}
+
 void X11Backend::window_realized(OverlayWindow& w, const WindowOptions& o) {
+  if (xwayland_) {
+    gtk_widget_add_events(w.window, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(w.window, "enter-notify-event", G_CALLBACK(&X11Backend::on_crossing), this);
+    g_signal_connect(w.window, "leave-notify-event", G_CALLBACK(&X11Backend::on_crossing), this);
+  }
   // Pointer-only use (a click, a drag) leaves the keyboard with the user's
   // window; the page asks for it when it needs keys.
   keep_keyboard_away(w.window);

@@ -24,6 +24,9 @@ class X11Backend final : public DisplayBackend {
   void prepare_window(OverlayWindow& w, const WindowOptions& o) override;
   void window_realized(OverlayWindow& w, const WindowOptions& o) override;
   void apply_input_shape(OverlayWindow& w) override;
+  // Under Xwayland the pointer is known only over X11 windows: the overlays
+  // take it at their hit regions, so it is there whenever a page needs it.
+  bool routes_by_hit_regions() const override { return xwayland_; }
   WindowReport describe(OverlayWindow& w) override;
 
   Status set_position(std::string_view label, int32_t x, int32_t y) override;
@@ -85,6 +88,13 @@ class X11Backend final : public DisplayBackend {
   // the overlays keep the input hint and the desktop watch hands the keyboard
   // straight back after a click. Main thread.
   bool hint_needed_for_clicks();
+
+  // Set in start(): the server is Xwayland.
+  bool xwayland_ = false;
+  // Xwayland keeps the last position it saw when the pointer goes to a native
+  // window: after it left every overlay, the pointer is reported as nowhere.
+  std::atomic<bool> pointer_left_{true};
+  static gboolean on_crossing(GtkWidget* window, GdkEventCrossing* event, gpointer self);
 
   LinuxPlatform::Impl& im_;
   std::unique_ptr<X11Hotkeys> hotkeys_;
