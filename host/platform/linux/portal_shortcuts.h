@@ -16,9 +16,9 @@ namespace brindlow::linux_shell {
 // Whether the user's session is a Wayland one, whatever display GDK opened.
 bool wayland_session();
 
-// The trigger the portal is offered for `shortcut`, in the shortcuts
-// specification's form ("CTRL+grave", "LOGO+SHIFT+F5"); none for a key it has
-// no name for.
+// The trigger the portal is offered for `shortcut`, in the form XDG shortcut
+// triggers take ("CTRL+grave", "LOGO+SHIFT+F5"); none for a key it has no
+// name for.
 std::optional<std::string> portal_trigger(const Shortcut& shortcut);
 
 // One session with the portal holding the one shortcut the host binds. The
