@@ -91,10 +91,16 @@ nlohmann::json Probe::windows() {
       // says the surface entered (the rect above is the one asked for).
       GdkWindow* gw = gtk_widget_get_window(w->window);
       j["surface"] = {{"width", gdk_window_get_width(gw)}, {"height", gdk_window_get_height(gw)}};
+      // Where the backend has that output: GDK keeps a new output where it
+      // first appeared, before the compositor placed it.
       if (GdkMonitor* m = gdk_display_get_monitor_at_window(im.display, gw)) {
-        GdkRectangle r;
-        gdk_monitor_get_geometry(m, &r);
-        j["entered"] = {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+        auto monitors = im.backend->available_monitors();
+        const int n = gdk_display_get_n_monitors(im.display);
+        for (int i = 0; monitors.ok() && i < n && static_cast<std::size_t>(i) < monitors.value->size(); ++i) {
+          if (gdk_display_get_monitor(im.display, i) != m) continue;
+          const Monitor& r = (*monitors.value)[static_cast<std::size_t>(i)];
+          j["entered"] = {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+        }
       }
     }
     nlohmann::json input = nlohmann::json::array();
