@@ -97,6 +97,10 @@ class CommandWorker {
   bool stopping_ = false;
 };
 
+// `rects` (physical pixels) in GTK's logical pixels at `scale`, rounded
+// outwards; the caller destroys it.
+cairo_region_t* logical_region(const std::vector<PixelRect>& rects, double scale);
+
 struct LinuxPlatform::Impl {
   LinuxPlatform* self = nullptr;
   std::thread::id main_thread;

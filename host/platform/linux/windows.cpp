@@ -1,12 +1,27 @@
 // Overlay windows: a GTK toplevel holding one web view each, and the events
 // sent to their pages. Placement and input routing are the backend's.
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "host/platform/linux/bridge_script.h"
 #include "host/platform/linux/platform_impl.h"
 
 namespace brindlow::linux_shell {
+
+cairo_region_t* logical_region(const std::vector<PixelRect>& rects, double scale) {
+  cairo_region_t* region = cairo_region_create();
+  for (const PixelRect& r : rects) {
+    const int x0 = static_cast<int>(std::floor(r.x / scale));
+    const int y0 = static_cast<int>(std::floor(r.y / scale));
+    const int x1 = static_cast<int>(std::ceil((static_cast<double>(r.x) + r.w) / scale));
+    const int y1 = static_cast<int>(std::ceil((static_cast<double>(r.y) + r.h) / scale));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const cairo_rectangle_int_t rect{x0, y0, x1 - x0, y1 - y0};
+    cairo_region_union_rectangle(region, &rect);
+  }
+  return region;
+}
 
 namespace {
 

@@ -81,17 +81,8 @@ void WaylandBackend::apply_input_shape(OverlayWindow& w) {
   if (!w.ignore_mouse || w.pressed) {
     gtk_widget_input_shape_combine_region(w.window, nullptr);
   } else {
-    const double s = std::max(1, gtk_widget_get_scale_factor(w.window));
-    cairo_region_t* region = cairo_region_create();
-    for (const PixelRect& r : w.input_regions) {
-      const int x0 = static_cast<int>(std::floor(r.x / s));
-      const int y0 = static_cast<int>(std::floor(r.y / s));
-      const int x1 = static_cast<int>(std::ceil((static_cast<double>(r.x) + r.w) / s));
-      const int y1 = static_cast<int>(std::ceil((static_cast<double>(r.y) + r.h) / s));
-      if (x1 <= x0 || y1 <= y0) continue;
-      const cairo_rectangle_int_t rect{x0, y0, x1 - x0, y1 - y0};
-      cairo_region_union_rectangle(region, &rect);
-    }
+    cairo_region_t* region =
+        logical_region(w.input_regions, std::max(1, gtk_widget_get_scale_factor(w.window)));
     gtk_widget_input_shape_combine_region(w.window, region);
     cairo_region_destroy(region);
   }

@@ -27,17 +27,7 @@ Status X11Backend::set_visible_shape(std::string_view label,
       return;
     }
     // GTK counts in its own (logical) pixels: round outwards.
-    const double s = im_.scale_of(*w);
-    cairo_region_t* region = cairo_region_create();
-    for (const PixelRect& r : *rects) {
-      const int x0 = static_cast<int>(std::floor(r.x / s));
-      const int y0 = static_cast<int>(std::floor(r.y / s));
-      const int x1 = static_cast<int>(std::ceil((static_cast<double>(r.x) + r.w) / s));
-      const int y1 = static_cast<int>(std::ceil((static_cast<double>(r.y) + r.h) / s));
-      if (x1 <= x0 || y1 <= y0) continue;
-      const cairo_rectangle_int_t rect{x0, y0, x1 - x0, y1 - y0};
-      cairo_region_union_rectangle(region, &rect);
-    }
+    cairo_region_t* region = logical_region(*rects, im_.scale_of(*w));
     gtk_widget_shape_combine_region(w->window, region);
     cairo_region_destroy(region);
     // Without a compositor nothing keeps what the window showed: an area the
