@@ -71,15 +71,15 @@ const shapeHas = async (x, y) => ((await app.windows()).find((w) => w.label === 
 test('with the pointer coming from the native window, a champion is heard under it and a click opens its menu', async () => {
   const team = await boxesOn(app, 'main', 4);
   const b = team[0];
+  // Xwayland hears the pointer only over X11 windows: the overlay takes it at its hit regions.
+  await waitFor('the overlay to take the mouse over the champion', () => shapeHas(b.cx, b.cy), { timeout: 8000 })
+    .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify((await app.windows()).find((w) => w.label === 'main')?.input_shape)}`));
   await mutter.move(b.cx - 200, b.cy - 150); // over the native window, away from every champion
   await mutter.move(b.cx, b.cy);
   await waitFor('the page to hear the pointer over the champion', async () => {
     const c = await lastCursor(app, 'main');
     return c && Math.abs(c[0] - b.cx) <= 1 && Math.abs(c[1] - b.cy) <= 1;
   }, { timeout: 8000 }).catch(async (e) => assert.fail(`${e.message}: the page last heard ${JSON.stringify(await lastCursor(app, 'main'))}`));
-  // Xwayland hears the pointer only over X11 windows: the overlay takes it at its hit regions.
-  await waitFor('the overlay to take the mouse over the champion', () => shapeHas(b.cx, b.cy), { timeout: 8000 })
-    .catch(async (e) => assert.fail(`${e.message}: ${JSON.stringify((await app.windows()).find((w) => w.label === 'main')?.input_shape)}`));
   await mutter.press();
   await mutter.release();
   await waitFor('the menu open', () => on(app, '.cm-panel'), { timeout: 10000, interval: 100 });
