@@ -35,6 +35,21 @@ void from_toplevel(GdkWindow* window, double& x, double& y) {
   gdk_window_coords_from_parent(window, x, y, &x, &y);
 }
 
+// A point of the desktop (physical px) in the coordinates of `window`, a
+// window of overlay `w`.
+void desktop_to_window(OverlayWindow& w, GdkWindow* window, const CursorPosition& at, double& x, double& y) {
+  PhysicalPosition origin;
+  int scale = 1;
+  {
+    std::lock_guard lock(w.geometry_mutex);
+    origin = w.position.value_or(PhysicalPosition{});
+    scale = std::max(1, w.scale);
+  }
+  x = (at.x - origin.x) / scale;
+  y = (at.y - origin.y) / scale;
+  from_toplevel(window, x, y);
+}
+
 }  // namespace
 
 void WaylandBackend::on_event(GdkEvent* event, gpointer self) {
@@ -129,16 +144,8 @@ void WaylandBackend::on_pointer_event(GdkEvent* ev) {
     gtk_main_do_event(ev);
     return;
   }
-  PhysicalPosition target_origin;
-  int target_scale = 1;
-  {
-    std::lock_guard lock(target->geometry_mutex);
-    target_origin = target->position.value_or(PhysicalPosition{});
-    target_scale = std::max(1, target->scale);
-  }
-  double tx = (at.x - target_origin.x) / target_scale;
-  double ty = (at.y - target_origin.y) / target_scale;
-  from_toplevel(target_window, tx, ty);
+  double tx = 0, ty = 0;
+  desktop_to_window(*target, target_window, at, tx, ty);
   GdkEvent* copy = gdk_event_copy(ev);
   g_object_unref(copy->any.window);
   copy->any.window = GDK_WINDOW(g_object_ref(target_window));
@@ -190,16 +197,8 @@ gboolean WaylandBackend::send_relative_motion(gpointer self) {
     at = *b->cursor_;
     buttons = b->buttons_;
   }
-  PhysicalPosition origin;
-  int scale = 1;
-  {
-    std::lock_guard lock(w->geometry_mutex);
-    origin = w->position.value_or(PhysicalPosition{});
-    scale = std::max(1, w->scale);
-  }
-  double x = (at.x - origin.x) / scale;
-  double y = (at.y - origin.y) / scale;
-  from_toplevel(target, x, y);
+  double x = 0, y = 0;
+  desktop_to_window(*w, target, at, x, y);
   GdkEvent* ev = gdk_event_new(GDK_MOTION_NOTIFY);
   ev->motion.window = GDK_WINDOW(g_object_ref(target));
   ev->motion.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
