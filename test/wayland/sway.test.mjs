@@ -163,10 +163,7 @@ test('a champion hovered hears the pointer, a click opens its menu; closed, the 
     assert.fail(`focus: ${JSON.stringify(await sway.focused())}`));
 });
 
-// Known gap: the champion is handed over at the seam, but the neighbouring page hears none of
-// the moves the held surface gets, so it stays at the edge it came in by. Still run, not counted.
-test('a champion dragged over the seam follows the pointer onto the other output, and back',
-  { todo: 'the receiving page does not yet hear the held pointer on Wayland' }, async (t) => {
+test('a champion dragged over the seam follows the pointer onto the other output, and back', async (t) => {
   await app.stop();
   app = null;
   await seedTeam(sway);
@@ -188,7 +185,10 @@ test('a champion dragged over the seam follows the pointer onto the other output
   const adopt = await app.expectLine('the champion handed to the satellite', (l) => l.type === 'event' && l.event === 'adopt', { from, timeout: 10000 })
     .catch(async (e) => assert.fail(`${e.message}; crossing calls: ${crossings()}; main last heard ${JSON.stringify(await lastCursor(app, 'main'))}`));
   assert.equal(adopt.to, 'overlay-1');
-  for (let x = 12; x <= 320; x += 20) await sway.move(SIDE.x + x, dropY);
+  // The page mounts the champion first; moves before that have nothing to carry.
+  await sway.move(SIDE.x + 12, dropY);
+  await boxesOn(app, 'overlay-1', 1);
+  for (let x = 32; x <= 320; x += 20) await sway.move(SIDE.x + x, dropY);
   await waitFor('the champion under the pointer on the satellite', async () =>
     (await hitBoxes(app, 'overlay-1'))?.find((s) => Math.abs(s.cx - 320) < 14), { timeout: 15000, interval: 100 });
   await shot('5-dragged-across');

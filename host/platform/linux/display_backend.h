@@ -45,6 +45,9 @@ class DisplayBackend {
   // Whether the display server routes the pointer by the hit regions alone,
   // so the host never has to switch a window's mouse handling.
   virtual bool routes_by_hit_regions() const { return false; }
+  // Whether a window's configure says where it is on the desktop; a layer
+  // surface's always says 0,0, its output says where it is.
+  virtual bool configure_tells_position() const { return true; }
   // Main thread.
   virtual WindowReport describe(OverlayWindow& w) = 0;
 

@@ -30,9 +30,10 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* ev, gpointer d) {
   if (auto w = sd->impl->find(sd->label)) {
     // GDK reports a toplevel's configure in root coordinates.
     const int s = std::max(1, gtk_widget_get_scale_factor(widget));
+    const bool tells_position = sd->impl->backend && sd->impl->backend->configure_tells_position();
     std::lock_guard lock(w->geometry_mutex);
     w->scale = s;
-    w->position = PhysicalPosition{ev->x * s, ev->y * s};
+    if (tells_position) w->position = PhysicalPosition{ev->x * s, ev->y * s};
   }
   return FALSE;
 }

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "host/platform/linux/wayland/wayland_backend.h"
 
@@ -48,6 +50,28 @@ void desktop_to_window(OverlayWindow& w, GdkWindow* window, const CursorPosition
   x = (at.x - origin.x) / scale;
   y = (at.y - origin.y) / scale;
   from_toplevel(window, x, y);
+}
+
+// The DOM's buttons mask from ours (bit 0 left, 1 middle, 2 right): the DOM
+// puts right before middle.
+unsigned dom_buttons(unsigned ours) { return (ours & 1u) | ((ours & 4u) >> 1) | ((ours & 2u) << 1); }
+
+// A number as JavaScript reads it, whatever the C locale says of decimal
+// points.
+std::string js_number(double v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  return ec == std::errc{} ? std::string(buf, end) : "0";
+}
+
+// A mouse event dispatched at a point of a page, as the browser would have
+// sent it had the pointer been its own.
+std::string mouse_event_script(const char* type, double x, double y, unsigned buttons) {
+  const std::string px = js_number(x), py = js_number(y);
+  return "(()=>{const x=" + px + ",y=" + py +
+         ";(document.elementFromPoint(x,y)||document.documentElement).dispatchEvent(new MouseEvent('" + type +
+         "',{clientX:x,clientY:y,screenX:x,screenY:y,button:0,buttons:" + std::to_string(buttons) +
+         ",bubbles:true,cancelable:true,composed:true,view:window}));})()";
 }
 
 }  // namespace
@@ -134,30 +158,27 @@ void WaylandBackend::on_pointer_event(GdkEvent* ev) {
   }
 
   // A drag handed to a neighbour: its page gets the moves and the release
-  // the surface holding the pointer hears, in its own coordinates.
+  // the surface holding the pointer hears, in its own coordinates. GTK will
+  // not deliver an event to a web view that holds no grab, so they reach the
+  // page as DOM events; the holding surface still sees its own, so its web
+  // view does not keep thinking the button is down.
   const bool handed = !held_.empty() && held_ != w->label &&
                       (ev->type == GDK_MOTION_NOTIFY || ev->type == GDK_BUTTON_RELEASE);
   auto target = handed ? im_.find(held_) : nullptr;
   GdkWindow* target_window =
       target && target->view ? gtk_widget_get_window(GTK_WIDGET(target->view)) : nullptr;
-  if (!target_window) {
-    gtk_main_do_event(ev);
-    return;
+  if (target_window) {
+    double tx = 0, ty = 0;
+    desktop_to_window(*target, target_window, at, tx, ty);
+    unsigned buttons = 0;
+    {
+      std::lock_guard lock(pointer_mutex_);
+      buttons = buttons_;
+    }
+    im_.emit_main(target, mouse_event_script(ev->type == GDK_MOTION_NOTIFY ? "mousemove" : "mouseup", tx, ty,
+                                             dom_buttons(buttons)));
   }
-  double tx = 0, ty = 0;
-  desktop_to_window(*target, target_window, at, tx, ty);
-  GdkEvent* copy = gdk_event_copy(ev);
-  g_object_unref(copy->any.window);
-  copy->any.window = GDK_WINDOW(g_object_ref(target_window));
-  if (copy->type == GDK_MOTION_NOTIFY) {
-    copy->motion.x = tx;
-    copy->motion.y = ty;
-  } else {
-    copy->button.x = tx;
-    copy->button.y = ty;
-  }
-  gtk_main_do_event(copy);
-  gdk_event_free(copy);
+  gtk_main_do_event(ev);
 }
 
 void WaylandBackend::on_relative_motion(double dx, double dy) {
