@@ -55,8 +55,13 @@ export class SwaySession {
     this.outputs = []; // index -> sway output name, as laid out
   }
 
-  /** `outputs`: [{w, h}] left to right. */
-  static async start({ outputs = [{ w: 1280, h: 720 }], config = '' } = {}) {
+  /**
+   * `outputs`: [{w, h}] left to right. `nested` runs the session's sway inside
+   * another headless one, each output a window there: closing that window is
+   * an unplug, which sway 1.7's headless outputs cannot do (they fail to
+   * commit a disable).
+   */
+  static async start({ outputs = [{ w: 1280, h: 720 }], config = '', nested = false } = {}) {
     const s = new SwaySession();
     s.user = testUser();
     s.dir = mkdtempSync('/tmp/brindlow-sway-');
@@ -75,17 +80,21 @@ export class SwaySession {
     // A plain grey desktop, no bar, XWayland started when an X client comes.
     writeFileSync(conf, `output * bg #35546b solid_color\nxwayland enable\nfocus_follows_mouse no\n${config}\n`);
     try {
-      s.sway = s.spawnAsUser('sway', ['-c', conf]);
-      s.sway.once('exit', (code, signal) => { s.swayExit = { code, signal }; });
-      const sockets = await waitFor('sway sockets', () => {
-        if (s.swayExit) throw new Error(`sway exited ${JSON.stringify(s.swayExit)}: ${s.log()}`);
-        const names = readdirSync(s.runtime);
-        const wl = names.find((n) => /^wayland-\d+$/.test(n));
-        const ipc = names.find((n) => /^sway-ipc\..*\.sock$/.test(n));
-        return wl && ipc && { wl, ipc };
-      }, { timeout: 15000 });
-      s.wayland = join(s.runtime, sockets.wl);
-      s.swaysock = join(s.runtime, sockets.ipc);
+      if (nested) {
+        // The host compositor: one output wide enough for every window, which
+        // float at the size their outputs ask for.
+        const host = join(s.dir, 'host.conf');
+        const w = outputs.reduce((a, m) => a + m.w, 0) + 800;
+        const h = Math.max(...outputs.map((m) => m.h)) + 200;
+        writeFileSync(host, `output * bg #000000 solid_color resolution ${w}x${h}\nxwayland disable\nfor_window [app_id="wlroots"] floating enable, border none\n`);
+        s.host = await s.startSway(host, {});
+        s.sway = null;
+        s.hostSocket = s.host.wl;
+        s.hostIpc = s.host.ipc;
+      }
+      const own = await s.startSway(conf, nested ? { WLR_BACKENDS: 'wayland', WAYLAND_DISPLAY: s.hostSocket, WLR_WL_OUTPUTS: '1' } : {});
+      s.wayland = own.wl;
+      s.swaysock = own.ipc;
       await waitFor('sway to answer', async () => (await s.msg('-t', 'get_version'), true));
       // Without an input device the seat has no pointer; this gives it one.
       s.pointer = await addVirtualPointer(s.wayland);
@@ -102,19 +111,37 @@ export class SwaySession {
     return s;
   }
 
+  /** Starts a sway as the test user; resolves to its Wayland and IPC sockets. */
+  async startSway(conf, env) {
+    const before = new Set(readdirSync(this.runtime));
+    const p = this.spawnAsUser('sway', ['-c', conf], env);
+    let exit = null;
+    p.once('exit', (code, signal) => { exit = { code, signal }; });
+    if (!this.sway) this.sway = p;
+    const sockets = await waitFor('sway sockets', () => {
+      if (exit) throw new Error(`sway exited ${JSON.stringify(exit)}: ${this.log()}`);
+      const names = readdirSync(this.runtime).filter((n) => !before.has(n));
+      const wl = names.find((n) => /^wayland-\d+$/.test(n));
+      const ipc = names.find((n) => n === `sway-ipc.${this.user.uid}.${p.pid}.sock`);
+      return wl && ipc && { wl: join(this.runtime, wl), ipc: join(this.runtime, ipc) };
+    }, { timeout: 15000 });
+    return { ...sockets, proc: p };
+  }
+
   log() {
     try { return readFileSync(join(this.dir, 'sway.log'), 'utf8').slice(-2000); } catch { return ''; }
   }
 
-  spawnAsUser(cmd, args) {
+  spawnAsUser(cmd, args, extraEnv = {}) {
     // Opened here, as root: the user may not write in the session folder.
     const log = openSync(join(this.dir, 'sway.log'), 'a');
     const env = {
       PATH: process.env.PATH, HOME: this.userHome, XDG_RUNTIME_DIR: this.runtime, XDG_CONFIG_HOME: join(this.userHome, '.config'),
-      WLR_BACKENDS: 'headless', WLR_RENDERER: 'pixman', WLR_LIBINPUT_NO_DEVICES: '1', LANG: 'C.UTF-8',
+      WLR_BACKENDS: 'headless', WLR_RENDERER: 'pixman', WLR_LIBINPUT_NO_DEVICES: '1', LANG: 'C.UTF-8', ...extraEnv,
     };
     const p = spawn('setpriv', ['--reuid', String(this.user.uid), '--regid', String(this.user.gid), '--clear-groups', '--',
       cmd, ...args], { stdio: ['ignore', log, log], env, detached: true });
+    p.ownGroup = true;
     closeSync(log);
     this.procs.push(p);
     return p;
@@ -201,18 +228,29 @@ export class SwaySession {
   }
 
   /**
-   * Turns the output at `index` (or named so) off, as an unplug. Resolves to
-   * whether sway did: sway 1.7's headless outputs fail to commit the change
-   * ("Failed to commit output" in its log) and stay on.
+   * Unplugs the output at `index` (or named so). Resolves to whether it went:
+   * a nested session's output goes with its window; sway 1.7's headless
+   * outputs fail to commit a disable ("Failed to commit output" in its log)
+   * and stay on.
    */
   async unplug(index) {
     const name = typeof index === 'number' ? this.outputs[index] : index;
+    if (this.host) {
+      this.unplugged = { ...this.unplugged, [name]: (await this.monitors()).find((m) => m.name === name) };
+      await run('swaymsg', ['-s', this.hostIpc, `[title="wlroots - ${name}"] kill`]);
+      return waitFor(`${name} gone`, async () => !(await this.allOutputs()).some((o) => o.name === name), { timeout: 10000 });
+    }
     await this.msg('output', name, 'disable');
     return !(await this.allOutputs()).find((o) => o.name === name)?.active;
   }
 
+  /** Plugs back an output unplugged; resolves to its name (a nested one comes back under a new one). */
   async replug(index) {
-    await this.msg('output', typeof index === 'number' ? this.outputs[index] : index, 'enable');
+    const name = typeof index === 'number' ? this.outputs[index] : index;
+    const was = this.unplugged?.[name];
+    if (this.host && was) return this.plugNew(was);
+    await this.msg('output', name, 'enable');
+    return name;
   }
 
   /** Plugs a monitor the compositor has never seen, right of the others; returns its name. */
@@ -309,7 +347,7 @@ export class SwaySession {
         p.kill('SIGTERM');
       } catch { /* already gone */ }
       await Promise.race([gone, sleep(3000)]);
-      try { if (p === this.sway) process.kill(-p.pid, 'SIGKILL'); else p.kill('SIGKILL'); } catch { /* gone */ }
+      try { if (p.ownGroup) process.kill(-p.pid, 'SIGKILL'); else p.kill('SIGKILL'); } catch { /* gone */ }
     }
     try {
       rmSync(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });

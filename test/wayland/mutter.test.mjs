@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { waitFor } from '../e2e/desktop.mjs';
 import { Harness, seedTeam } from '../e2e/harness.mjs';
 import { MutterSession } from '../e2e/mutter.mjs';
-import { allAsleep, armInPage, boxesOn, command, lastCursor, noneAsleep, on, recordCursor } from '../e2e/wayland-checks.mjs';
+import { allAsleep, armInPage, boxesOn, command, hitBoxes, lastCursor, noneAsleep, on, recordCursor } from '../e2e/wayland-checks.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SHOTS = resolve(ROOT, 'build/screenshots/wayland/mutter');
@@ -112,4 +112,49 @@ test('the team falls asleep while the user is away and wakes when they move over
   for (let i = 0; i < 6; i++) await mutter.move(320 + i * 20, 320 + (i % 2) * 20);
   await waitFor('the team awake', () => noneAsleep(app), { timeout: 10000, interval: 200 });
   await shot('4-awake');
+});
+
+test('a champion dragged onto the other monitor follows the pointer there, and back', async () => {
+  const overlayShot = async (label, name) => {
+    const w = (await app.windows()).find((o) => o.label === label);
+    await mutter.screenshot(resolve(SHOTS, `${name}.png`), w.xid);
+  };
+  // Carries the champion at `b` of `from` over the seam at `edge` (desktop x) to `to`, dropped `dx` px inside.
+  const carry = async (from, to, b, ox, edge, step) => {
+    await recordCursor(app, from);
+    await mutter.move(ox + b.cx - step * 8, b.cy - 100);
+    await mutter.move(ox + b.cx, b.cy);
+    await waitFor(`${from} to hear the pointer on the champion`, async () => {
+      const c = await lastCursor(app, from);
+      return c && Math.abs(c[0] - b.cx) <= 1 && Math.abs(c[1] - b.cy) <= 1;
+    }, { timeout: 8000 });
+    const mark = app.mark();
+    await mutter.press();
+    for (let x = ox + b.cx; step > 0 ? x < edge - 4 : x > edge + 4; x += step) await mutter.move(x, b.cy);
+    await mutter.move(step > 0 ? edge : edge - 1, b.cy);
+    await app.expectLine(`the champion handed to ${to}`, (l) => l.type === 'event' && l.event === 'adopt' && l.to === to, { from: mark, timeout: 10000 });
+    await mutter.move(edge + Math.sign(step) * 12, b.cy);
+    return mark;
+  };
+  const team = await boxesOn(app, 'main', 4);
+  const b = team.reduce((a, c) => (c.cx > a.cx ? c : a));
+  let mark = await carry('main', 'overlay-1', b, HOME.x, SIDE.x, 15);
+  await boxesOn(app, 'overlay-1', 1);
+  for (let x = 40; x <= 300; x += 20) await mutter.move(SIDE.x + x, b.cy);
+  await waitFor('the champion under the pointer on the other monitor', async () =>
+    (await hitBoxes(app, 'overlay-1'))?.find((s) => Math.abs(s.cx - 300) < 14), { timeout: 15000, interval: 100 });
+  await mutter.release();
+  await app.expectLine('the crossing ended', (l) => l.type === 'command' && l.command === 'end_cross_drag', { from: mark });
+  await boxesOn(app, 'main', 3);
+  await overlayShot('overlay-1', '5-dragged-across');
+
+  const [s] = await boxesOn(app, 'overlay-1', 1);
+  mark = await carry('overlay-1', 'main', s, SIDE.x, SIDE.x, -15);
+  for (let x = HOME.w - 40; x >= HOME.w - 300; x -= 20) await mutter.move(x, s.cy);
+  await mutter.release();
+  await app.expectLine('the crossing home ended', (l) => l.type === 'command' && l.command === 'end_cross_drag', { from: mark });
+  await boxesOn(app, 'main', 4);
+  await boxesOn(app, 'overlay-1', 0);
+  await shot('6-dragged-back');
+  assert.ok(client.focused(), `the user's window has the focus: ${client.lines}`);
 });

@@ -45,6 +45,10 @@ class DisplayBackend {
   // Whether the display server routes the pointer by the hit regions alone,
   // so the host never has to switch a window's mouse handling.
   virtual bool routes_by_hit_regions() const { return false; }
+  // A close asked of the window, main thread: whether the user asked it. A
+  // close the display system made (an output gone) is the backend's to
+  // handle, and the host's display check follows the outputs.
+  virtual bool close_is_the_users(OverlayWindow&) { return true; }
   // Whether a window's configure says where it is on the desktop; a layer
   // surface's always says 0,0, its output says where it is.
   virtual bool configure_tells_position() const { return true; }

@@ -43,6 +43,10 @@ struct OverlayWindow {
   std::vector<PixelRect> input_regions;
   // Wayland: the output the window was put on (main thread).
   GdkMonitor* output = nullptr;
+  // Wayland: the compositor closed the surface, its output gone (main thread).
+  bool surface_closed = false;
+  // Wayland: hidden by the host (the world hidden), main thread.
+  bool hidden_by_host = false;
   // Wayland: a button went down on the window and is not up yet (main thread).
   bool pressed = false;
   // The page wants the keyboard (main thread).

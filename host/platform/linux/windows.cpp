@@ -188,7 +188,9 @@ Status LinuxPlatform::Impl::create_window_main(const WindowOptions& o) {
   // the host decides.
   g_signal_connect(w->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                      auto* sd = static_cast<SignalData*>(d);
-                     sd->impl->request_close(sd->label);
+                     auto overlay = sd->impl->find(sd->label);
+                     if (overlay && sd->impl->backend->close_is_the_users(*overlay))
+                       sd->impl->request_close(sd->label);
                      return TRUE;
                    }),
                    data);

@@ -1,5 +1,7 @@
 #include "host/platform/linux/e2e/probe.h"
 
+#include <gtk-layer-shell.h>
+
 #include "host/platform/linux/platform_impl.h"
 
 namespace brindlow::linux_shell {
@@ -114,6 +116,13 @@ nlohmann::json Probe::windows() {
 bool Probe::close(const std::string& label) {
   auto w = platform_.impl_->find(label);
   if (!w || !w->window) return false;
+  // A layer surface has no window manager to close it: a close asked of it
+  // comes from the compositor (its output gone), so the user's request goes
+  // straight to the host.
+  if (gtk_layer_is_layer_window(GTK_WINDOW(w->window))) {
+    platform_.impl_->request_close(label);
+    return true;
+  }
   gtk_window_close(GTK_WINDOW(w->window));
   return true;
 }

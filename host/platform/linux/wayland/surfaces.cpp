@@ -60,6 +60,11 @@ void WaylandBackend::place_on(OverlayWindow& w, GdkMonitor* monitor) {
     w.output = monitor;
     gtk_layer_set_monitor(GTK_WINDOW(w.window), monitor);
   }
+  // Shown again on the output the host now puts it on, a new surface there.
+  if (w.surface_closed) {
+    w.surface_closed = false;
+    if (!w.hidden_by_host) gtk_widget_show(w.window);
+  }
   const Monitor m = physical_monitor(monitor);
   std::lock_guard lock(w.geometry_mutex);
   w.position = PhysicalPosition{m.x, m.y};
@@ -166,8 +171,19 @@ Status WaylandBackend::set_visible_on_all_workspaces(std::string_view label, boo
   return with_window(im_, label, [](OverlayWindow&) {});
 }
 
+// A layer surface has no close button: the compositor closes it when its
+// output goes. Its page keeps running, so the champions there can still be
+// sent home; the dead surface goes until the host places the window again.
+bool WaylandBackend::close_is_the_users(OverlayWindow& w) {
+  w.surface_closed = true;
+  gtk_widget_hide(w.window);
+  return false;
+}
+
 Status WaylandBackend::set_shown(std::string_view label, bool shown) {
   return with_window(im_, label, [&](OverlayWindow& w) {
+    w.hidden_by_host = !shown;
+    if (w.surface_closed) return;
     if (shown) {
       gtk_widget_show(w.window);
     } else {

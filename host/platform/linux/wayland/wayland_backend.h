@@ -29,6 +29,7 @@ class WaylandBackend final : public DisplayBackend {
   void apply_input_shape(OverlayWindow& w) override;
   bool routes_by_hit_regions() const override { return true; }
   bool configure_tells_position() const override { return false; }
+  bool close_is_the_users(OverlayWindow& w) override;
   WindowReport describe(OverlayWindow& w) override;
 
   Status set_position(std::string_view label, int32_t x, int32_t y) override;
