@@ -246,6 +246,8 @@ async function whereTheCostGoes(desk) {
       "(() => { const c = document.querySelector('#stage canvas'); const gl = c.getContext('webgl2') ?? c.getContext('webgl'); for (const f of ['clear', 'drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) gl[f] = () => {}; return true; })()"],
   ];
   const rowsOut = [];
+  // Both overlays may share one web process; their sum is the page's share.
+  const webCpu = (m) => `${Object.entries(m.cpu).filter(([k]) => k.startsWith('web')).reduce((a, [, v]) => a + v, 0).toFixed(1)} %`;
   try {
     await app.send('mute', 'cursor');
     await app.pageReady('main');
@@ -266,7 +268,7 @@ async function whereTheCostGoes(desk) {
         await sleep(1000);
       }
       const m = await measure(app.proc.pid, S(40, 12), wiggle);
-      rowsOut.push({ variant: name, 'web (home)': `${(m.cpu['web (home)'] ?? 0).toFixed(1)} %`, all: `${m.all.toFixed(1)} %`, memory: `${Math.round(m.pssMb)} MB`, load: m.load.toFixed(2) });
+      rowsOut.push({ variant: name, web: webCpu(m), all: `${m.all.toFixed(1)} %`, memory: `${Math.round(m.pssMb)} MB`, load: m.load.toFixed(2) });
       // Each variant alone (the draw calls, last, stay off).
       if (script?.includes('bench-off')) await app.eval('main', "(document.getElementById('bench-off').remove(), true)");
     }
@@ -274,7 +276,7 @@ async function whereTheCostGoes(desk) {
     await app.stop();
   }
   const ref = await referenceStates(desk);
-  rowsOut.push({ variant: 'reference page, fighting', 'web (home)': `${(ref.fight.cpu['web (home)'] ?? 0).toFixed(1)} %`, all: `${ref.fight.all.toFixed(1)} %`, memory: `${Math.round(ref.fight.pssMb)} MB`, load: ref.fight.load.toFixed(2) });
+  rowsOut.push({ variant: 'reference page, fighting', web: webCpu(ref.fight), all: `${ref.fight.all.toFixed(1)} %`, memory: `${Math.round(ref.fight.pssMb)} MB`, load: ref.fight.load.toFixed(2) });
   console.log('\nWhere a fight goes (CPU as % of one core):');
   console.table(rowsOut);
 }
