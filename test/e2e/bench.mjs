@@ -2,7 +2,8 @@
 // desktop: start-up to the first frame, then CPU per process and the memory
 // (PSS) of the whole process tree in each state a user leaves it in (under
 // Xorg, and fighting and asleep in a headless sway session), the host's
-// watch-loop tick and the simulation's step. Prints one table.
+// watch-loop tick and the simulation's step. Prints one table, and the team's
+// states beside the reference page's (CPU ratio, memory difference).
 //   node test/e2e/bench.mjs [--quick] [--compare | --where] [--env NAME=VALUE ...]
 // --quick shortens every wait (for trying things out; the README's figures use
 // the full run); --env passes a variable to the program (experiments with
