@@ -184,7 +184,10 @@ async function referenceStates(desk) {
       }
     };
     const out = {};
+    const drawn = await app.eval('main', 'benchReference.frames()');
     out.fight = await measure(app.proc.pid, S(60, 15), wiggle);
+    out.fight.frames = (await app.eval('main', 'benchReference.frames()')) - drawn;
+    out.fight.ms = S(60, 15);
     await mode('asleep');
     await sleep(3000);
     out.asleep = await measure(app.proc.pid, S(60, 15));
@@ -247,6 +250,7 @@ async function whereTheCostGoes(desk) {
       "(() => { const c = document.querySelector('#stage canvas'); const gl = c.getContext('webgl2') ?? c.getContext('webgl'); for (const f of ['clear', 'drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) gl[f] = () => {}; return true; })()"],
   ];
   const rowsOut = [];
+  const perFrame = (m, frames, ms) => (frames > 0 ? ((m.all / 100) * ms / frames).toFixed(1) : '?');
   // Both overlays may share one web process; their sum is the page's share.
   const webCpu = (m) => `${Object.entries(m.cpu).filter(([k]) => k.startsWith('web')).reduce((a, [, v]) => a + v, 0).toFixed(1)} %`;
   try {
@@ -261,6 +265,9 @@ async function whereTheCostGoes(desk) {
         await sleep(2000);
       }
     };
+    // Counts the page's display frames, so a variant reads as CPU per frame
+    // drawn: on a loaded machine the page draws fewer frames than it asks for.
+    await app.eval('main', '(() => { if (window.benchFrames === undefined) { window.benchFrames = 0; const raf = window.requestAnimationFrame.bind(window); window.requestAnimationFrame = (cb) => raf((t) => { window.benchFrames++; cb(t); }); } return true; })()');
     const box = await app.eval('main', "(() => { const r = document.querySelector('#stage canvas').getBoundingClientRect(); return `${Math.round(r.width)} x ${Math.round(r.height)}`; })()");
     console.log(`the canvas box while fighting: ${box} CSS px of ${MONITORS[0].w} x ${MONITORS[0].h}`);
     for (const [name, script] of variants) {
@@ -268,8 +275,10 @@ async function whereTheCostGoes(desk) {
         await app.eval('main', script);
         await sleep(1000);
       }
+      const drawn = await app.eval('main', 'window.benchFrames');
       const m = await measure(app.proc.pid, S(40, 12), wiggle);
-      rowsOut.push({ variant: name, web: webCpu(m), all: `${m.all.toFixed(1)} %`, memory: `${Math.round(m.pssMb)} MB`, load: m.load.toFixed(2) });
+      const frames = (await app.eval('main', 'window.benchFrames')) - drawn;
+      rowsOut.push({ variant: name, web: webCpu(m), 'frames/s': (frames / (S(40, 12) / 1000)).toFixed(1), 'CPU ms per frame': perFrame(m, frames, S(40, 12)), all: `${m.all.toFixed(1)} %`, memory: `${Math.round(m.pssMb)} MB`, load: m.load.toFixed(2) });
       // Each variant alone (the draw calls, last, stay off).
       if (script?.includes('bench-off')) await app.eval('main', "(document.getElementById('bench-off').remove(), true)");
     }
@@ -277,7 +286,7 @@ async function whereTheCostGoes(desk) {
     await app.stop();
   }
   const ref = await referenceStates(desk);
-  rowsOut.push({ variant: 'reference page, fighting', web: webCpu(ref.fight), all: `${ref.fight.all.toFixed(1)} %`, memory: `${Math.round(ref.fight.pssMb)} MB`, load: ref.fight.load.toFixed(2) });
+  rowsOut.push({ variant: 'reference page, fighting', web: webCpu(ref.fight), 'frames/s': (ref.fight.frames / (ref.fight.ms / 1000)).toFixed(1), 'CPU ms per frame': perFrame(ref.fight, ref.fight.frames, ref.fight.ms), all: `${ref.fight.all.toFixed(1)} %`, memory: `${Math.round(ref.fight.pssMb)} MB`, load: ref.fight.load.toFixed(2) });
   console.log('\nWhere a fight goes (CPU as % of one core):');
   console.table(rowsOut);
 }

@@ -6,6 +6,7 @@ const PIECES = 14;
 let mode = 'fight';
 let peeking = false;
 let timer = 0;
+let frames = 0;
 let gl = null;
 let canvas = null;
 let buf = null;
@@ -94,6 +95,7 @@ function schedule() {
 function pass() {
   if (peeking) return;
   draw();
+  frames++;
   schedule();
 }
 
@@ -103,6 +105,8 @@ function start() {
 }
 
 window.benchReference = {
+  /** Passes drawn so far. */
+  frames: () => frames,
   setMode(m) {
     if (!(m in PACE_MS)) throw new Error(`unknown mode ${m}`);
     mode = m;
