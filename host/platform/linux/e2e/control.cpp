@@ -362,12 +362,33 @@ class TapPlatform final : public Platform {
   std::set<std::string> muted_;
 };
 
+// BRINDLOW_E2E_PAGE_DIR serves another page (the bench's reference page) from
+// a directory instead of the embedded one, so it runs on this very host.
+// Only plain names inside that directory are served.
+std::optional<AssetData> page_from_dir(const std::string& dir, std::string_view path) {
+  const size_t query = path.find_first_of("?#");
+  std::string name(path.substr(0, query));
+  if (name.empty() || name == "/") name = "/index.html";
+  if (name.front() != '/') name.insert(0, 1, '/');
+  if (name.find("..") != std::string::npos || name.find('\\') != std::string::npos) return std::nullopt;
+  gchar* bytes = nullptr;
+  gsize size = 0;
+  const std::string file = dir + name;
+  if (!g_file_get_contents(file.c_str(), &bytes, &size, nullptr)) return std::nullopt;
+  AssetData data{std::string(bytes, size), std::string(content_type_for(name))};
+  g_free(bytes);
+  return data;
+}
+
 }  // namespace
 
 int run_with_control_channel(
     LinuxPlatform& platform,
     const std::function<int(Platform&, std::function<std::optional<AssetData>(std::string_view)>)>& host) {
   TapPlatform tap(platform);
+  if (const char* dir = g_getenv("BRINDLOW_E2E_PAGE_DIR"); dir && *dir) {
+    return host(tap, [root = std::string(dir)](std::string_view path) { return page_from_dir(root, path); });
+  }
   return host(tap,
               [](std::string_view path) -> std::optional<AssetData> { return embedded_assets().find(path); });
 }
