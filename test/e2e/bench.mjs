@@ -1,17 +1,19 @@
 // The whole program as a user runs it, on a virtual 1280 x 720 + 1024 x 600
 // desktop: start-up to the first frame, then CPU per process and the memory
 // (PSS) of the whole process tree in each state a user leaves it in (under
-// Xorg, and fighting and asleep in a headless sway session), the host's
-// watch-loop tick and the simulation's step. Prints one table, and the team's
-// states beside the reference page's (CPU ratio, memory difference).
+// Xorg, fighting and asleep at scale 2 on one 2560 x 1440 monitor, and
+// fighting and asleep in a headless sway session), the host's watch-loop tick
+// and the simulation's step. Prints one table, and the team's states beside
+// the reference page's (CPU ratio, memory difference).
 //   node test/e2e/bench.mjs [--quick] [--compare | --where] [--env NAME=VALUE ...]
+//   node test/e2e/bench.mjs --soak MINUTES   (only the long run, see soak.mjs)
 // --quick shortens every wait (for trying things out; the README's figures use
 // the full run); --env passes a variable to the program (experiments with
 // WebKit's own switches); --compare measures only the team's states against
 // the reference page (see referenceStates); --where measures the fight with
 // parts of the page switched off, one at a time (see whereTheCostGoes). BRINDLOW_BENCH_BINARY names another build of the
 // program to measure (default build/brindlow), for before/after comparisons.
-import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFile, spawn } from 'node:child_process';
 import { join, resolve, dirname } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -20,12 +22,13 @@ import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
 import { SwaySession } from './sway.mjs';
+import { CLK_TCK, tree, roles, pssKb } from './proctree.mjs';
+import { soak, SOAK_LIMIT_MB } from './soak.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const run = promisify(execFile);
 const quick = process.argv.includes('--quick');
 const S = (full, short) => (quick ? short : full) * 1000;
-const CLK_TCK = 100;
 const extraEnv = Object.fromEntries(
   process.argv.flatMap((a, i) => (process.argv[i - 1] === '--env' ? [a.split(/=(.*)/s).slice(0, 2)] : [])),
 );
@@ -33,49 +36,13 @@ const MONITORS = [{ w: 1280, h: 720 }, { w: 1024, h: 600 }];
 const compareOnly = process.argv.includes('--compare');
 const whereOnly = process.argv.includes('--where');
 
-function procStat(pid) {
-  try {
-    const s = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const rest = s.slice(s.lastIndexOf(')') + 2).split(' ');
-    const comm = s.slice(s.indexOf('(') + 1, s.lastIndexOf(')'));
-    return { pid, comm, ppid: Number(rest[1]), ticks: Number(rest[11]) + Number(rest[12]), start: Number(rest[19]) };
-  } catch {
-    return null;
-  }
-}
-
-function tree(root) {
-  const all = readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map(Number).map(procStat).filter(Boolean);
-  const out = [];
-  const walk = (pid) => {
-    for (const p of all) if (p.ppid === pid) { out.push(p); walk(p.pid); }
-  };
-  const self = all.find((p) => p.pid === root);
-  if (self) out.push(self);
-  walk(root);
-  return out;
-}
-
-function pssKb(pid) {
-  try {
-    const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
-
-// Names the processes: the host, its web processes in the order they started
-// (the home window's first), the network process.
-function roles(procs) {
-  const web = procs.filter((p) => p.comm.startsWith('WebKitWebProces')).sort((a, b) => a.start - b.start);
-  return procs.map((p) => {
-    if (p.comm === 'brindlow') return { ...p, role: 'host' };
-    if (p.comm.startsWith('WebKitNetwork')) return { ...p, role: 'network' };
-    const i = web.indexOf(p);
-    if (i >= 0) return { ...p, role: web.length === 1 ? 'web' : i === 0 ? 'web (home)' : `web ${i + 1}` };
-    return { ...p, role: p.comm };
-  });
+const soakAt = process.argv.indexOf('--soak');
+if (soakAt >= 0) {
+  const minutes = Number(process.argv[soakAt + 1]);
+  if (!(minutes >= 1)) throw new Error('--soak needs a number of minutes');
+  const { growth } = await soak({ minutes, monitors: MONITORS });
+  if (growth > SOAK_LIMIT_MB) process.exitCode = 1;
+  process.exit();
 }
 
 /** CPU per process role over `ms`, while `during` runs; and the tree's PSS at the end. */
@@ -99,14 +66,45 @@ async function measure(pid, ms, during = async () => {}) {
   return { cpu, all, pssMb: pss / 1024, load: loadAverage() };
 }
 
-function startProgram(desk, home) {
+function startProgram(desk, home, env = {}) {
   const binary = process.env.BRINDLOW_BENCH_BINARY ?? resolve(ROOT, 'build/brindlow');
-  return spawn(binary, [], { env: desk.env({ XDG_DATA_HOME: home, ...extraEnv }), stdio: 'ignore' });
+  return spawn(binary, [], { env: desk.env({ XDG_DATA_HOME: home, ...env, ...extraEnv }), stdio: 'ignore' });
 }
 
 async function stopProgram(proc) {
   proc.kill('SIGTERM');
   await new Promise((r) => (proc.exitCode !== null ? r() : proc.once('exit', r)));
+}
+
+// The team on one 2560 x 1440 monitor at scale 2 (GDK_SCALE=2): the page works
+// in 1280 x 720 CSS pixels and draws its canvas at its own pixel ratio.
+async function hidpiRows() {
+  const out = [];
+  const desk = await VirtualDesktop.start();
+  try {
+    await desk.x('xsetroot', ['-solid', '#35546b']).catch(() => {});
+    await desk.layout([{ w: 2560, h: 1440 }]);
+    const home = join(desk.home, 'hidpi');
+    mkdirSync(home, { recursive: true });
+    await seedTeam(desk, { XDG_DATA_HOME: home, GDK_SCALE: '2' });
+    const proc = startProgram(desk, home, { GDK_SCALE: '2' });
+    await sleep(S(15, 8));
+    let x = 600;
+    const wiggle = async (ms) => {
+      for (const end = Date.now() + ms; Date.now() < end; ) {
+        x = x === 600 ? 1400 : 600;
+        await desk.x('xdotool', ['mousemove', String(x), '400']);
+        await sleep(2000);
+      }
+    };
+    out.push({ state: 'scale 2, one 2560 x 1440 monitor: four champions fighting', ...(await measure(proc.pid, S(60, 15), wiggle)) });
+    await sleep(S(45, 45));
+    out.push({ state: 'scale 2, one 2560 x 1440 monitor: four champions asleep', ...(await measure(proc.pid, S(60, 15))) });
+    await stopProgram(proc);
+  } finally {
+    await desk.stop();
+  }
+  return out;
 }
 
 async function startUp(desk) {
@@ -345,6 +343,8 @@ try {
 } finally {
   await desk.stop();
 }
+
+rows.push(...(await hidpiRows()));
 
 // The same team in a headless sway session (software rendering, as above).
 let sway;

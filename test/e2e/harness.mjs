@@ -119,10 +119,17 @@ export class Harness {
 export async function seedTeam(desktop, env = {}, extra = {}) {
   const seed = await Harness.start(desktop, { env });
   await seed.send('mute', 'cursor');
-  await seed.pageReady('overlay-1');
-  await seed.pageReady('main');
-  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
   const team = JSON.stringify({ owned: { archer: true, mage: true, wizard: true, rogue: true }, ...extra });
+  await seed.pageReady('main');
+  if (!(await seed.windows()).some((w) => w.label === 'overlay-1')) {
+    // No satellite: the home window writes the save, then drops every later write.
+    await seed.eval('main', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}),
+      Storage.prototype.setItem = () => {}, true)`);
+    await seed.stop();
+    return;
+  }
+  await seed.pageReady('overlay-1');
+  await seed.eval('main', '(Storage.prototype.setItem = () => {}, true)');
   await seed.eval('overlay-1', `(localStorage.setItem('avatarPlayer.v2', ${JSON.stringify(team)}), true)`);
   await seed.send('close', 'overlay-1');
   await seed.exited;

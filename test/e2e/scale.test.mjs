@@ -56,3 +56,16 @@ test('the page gets the cursor and reports regions in CSS pixels', async () => {
   await waitFor('pass-through beside it', () =>
     app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main', from).at(-1)?.ignore === true);
 });
+
+test('the champion takes the pointer where it is drawn, and a right click on it opens its menu', async () => {
+  const b = await app.eval('main', `(() => { const r = document.querySelector('.hit').getBoundingClientRect();
+    return { cx: r.x + r.width / 2, cy: r.y + r.height / 2 }; })()`);
+  // CSS pixels to the desktop's physical ones.
+  const [x, y] = [Math.round(b.cx * 2), Math.round(b.cy * 2)];
+  await desk.x('xdotool', ['mousemove', String(x + 3), String(y + 3)]);
+  await desk.x('xdotool', ['mousemove', String(x), String(y)]);
+  await waitFor('capture over the champion', () =>
+    app.seen((l) => l.type === 'ignore-mouse' && l.label === 'main').at(-1)?.ignore === false, { timeout: 10000 });
+  await desk.x('xdotool', ['click', '3']);
+  await waitFor('its menu', () => app.eval('main', "!!document.querySelector('.cm-panel')"), { timeout: 10000, interval: 100 });
+});

@@ -34,6 +34,17 @@ export function webGLMaker(softwareGL = false): MakeRenderer {
   return () => new THREE.WebGLRenderer({ alpha: true, antialias: !(softwareGL || isSoftwareGL()) });
 }
 
+/**
+ * The canvas's pixels per CSS pixel: the screen's own ratio, up to 2. At scale
+ * 2 a full-ratio canvas costs no more CPU than a ratio of 1 (the canvas covers
+ * only the rail's band, and handing it to the window costs by its size on
+ * screen) and some 10 MB, while a lower ratio blurs the champions' faces and
+ * weapons. Above 2 it stays at 2: the pixels grow with the square of the ratio.
+ */
+export function canvasPixelRatio(devicePixelRatio: number): number {
+  return Math.min(2, devicePixelRatio > 0 ? devicePixelRatio : 1);
+}
+
 /** The part of the window the canvas covers, in CSS px; it reaches the window's bottom. */
 export interface Band {
   top: number;
@@ -84,7 +95,7 @@ export class Stage {
       const r = make();
       r.setClearColor(0x000000, 0);
       r.outputColorSpace = THREE.SRGBColorSpace;
-      r.setPixelRatio(Math.min(2, dpr || 1));
+      r.setPixelRatio(canvasPixelRatio(dpr));
       r.setSize(W, H);
       container.appendChild(r.domElement);
       this.renderer = r;
@@ -102,7 +113,7 @@ export class Stage {
     this.H = H > 0 ? H : 1;
     this.band = this.clampBand(this.band);
     this.camera.aspect = this.W / this.H;
-    this.renderer?.setPixelRatio(Math.min(2, dpr || 1));
+    this.renderer?.setPixelRatio(canvasPixelRatio(dpr));
     this.applySize();
     this.requestRender();
   }
