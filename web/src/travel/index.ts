@@ -1,12 +1,12 @@
 // Travel as the page wires it: the adventure note, the journey rules, and the
 // host events that drive them.
 
-import { createAdventureNote, type AdventureNote } from '../adventureNote';
+import { createAdventureNote, type AdventureNote } from './note';
 import { invoke, listen, type WindowRole } from '../bridge';
 import type { CompanionBus } from '../companionBus';
 import type { Interactivity } from '../interactivity';
 import { BELL } from '../sprites';
-import type { Unit, UnitsScene } from '../unitsScene';
+import type { Unit, UnitsScene } from '../units/scene';
 import type { View } from '../world';
 import { readAway } from './away';
 import { createTravel, type Travel } from './travelScene';

@@ -8,7 +8,7 @@ import type { ChampionId } from '../companionBus';
 import type { CrossDir } from '../units/drag';
 import type { MountOptions } from '../units/record';
 import { LIFT_MAX } from '../world';
-import type { Anchor, AnchorBox } from '../adventureNote';
+import type { Anchor, AnchorBox } from './note';
 import { type AwayRecord, mergeProgress } from './away';
 import { askToCross, pageTimers, type Timers } from './crossing';
 import { type ArrivingState, dragState, entrySlot, readTravelState, type TravellingUnit } from './state';

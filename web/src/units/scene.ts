@@ -4,31 +4,31 @@
 // ./units; this is the DOM and three.js glue.
 
 import type { Material, Mesh } from 'three';
-import './unitsScene.css';
-import type { WindowRole } from './bridge';
-import { Champion } from './champions/champion';
-import { CHAMPION_IDS, isChampionId, roster } from './champions/roster';
-import type { ChampionId, CompanionBus } from './companionBus';
-import { Emitter } from './events';
-import type { IdleState } from './idle';
-import type { Interactivity } from './interactivity';
-import type { SceneSettings } from './settings';
-import { statsRecord } from './sim/economy';
-import { PROJ_DIR } from './sprites';
-import type { Band, Stage } from './stage';
-import { rollTempo } from './timing';
-import { setUnitSleeping } from './units/cursor';
-import { deployOwned } from './units/deploy';
-import { UnitDom } from './units/dom';
-import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './units/drag';
-import { updateHover } from './units/hover';
-import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './units/input';
-import { restoredX } from './travel/away';
-import { naturalHeight, ribbonSlotX } from './units/rail';
-import { type MountOptions, projectileArt, type Unit, unitFields } from './units/record';
-import { createSaveWriter, ownedAtStartup, type SaveBlob } from './units/save';
-import { emitRosterState as emitRoster, startReveal, unlockChampion } from './units/unlock';
-import type { View } from './world';
+import './scene.css';
+import type { WindowRole } from '../bridge';
+import { Champion } from '../champions/champion';
+import { CHAMPION_IDS, isChampionId, roster } from '../champions/roster';
+import type { ChampionId, CompanionBus } from '../companionBus';
+import { Emitter } from '../events';
+import type { IdleState } from '../idle';
+import type { Interactivity } from '../interactivity';
+import type { SceneSettings } from '../settings';
+import { statsRecord } from '../sim/economy';
+import { PROJ_DIR } from '../sprites';
+import type { Band, Stage } from '../stage';
+import { rollTempo } from '../timing';
+import { setUnitSleeping } from './cursor';
+import { deployOwned } from './deploy';
+import { UnitDom } from './dom';
+import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './drag';
+import { updateHover } from './hover';
+import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './input';
+import { restoredX } from '../travel/away';
+import { naturalHeight, ribbonSlotX } from './rail';
+import { type MountOptions, projectileArt, type Unit, unitFields } from './record';
+import { createSaveWriter, ownedAtStartup, type SaveBlob } from './save';
+import { emitRosterState as emitRoster, startReveal, unlockChampion } from './unlock';
+import type { View } from '../world';
 
 export type { Unit };
 

@@ -11,17 +11,17 @@
 //   settings   the menu's settings reaching units, HUD, host and save
 //   menu       the Companion Menu over the scene (ui/), on the bus
 
-import { getWindowConfig, invoke, listen, setKeyboard, type WindowRole } from './bridge';
-import { holdBusEvents } from './busInbox';
+import { getWindowConfig, invoke, listen, setKeyboard, type WindowRole } from '../bridge';
+import { holdBusEvents } from '../busInbox';
 import { CLOCK_MS, createSecondClock } from './clock';
-import { type BusEventName, bus } from './companionBus';
-import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
-import { FloatLabels } from './floatLabels';
+import { type BusEventName, bus } from '../companionBus';
+import { createDevSwitches, type DevSwitches, readAdmin } from '../devSwitches';
+import { FloatLabels } from '../sky/labels';
 import { createFrame } from './frame';
-import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
-import { createIdleState, type IdleState, isUserAway, onSessionIdle } from './idle';
-import { createInteractivity, sendToHost } from './interactivity';
-import { createKeyboardWants } from './keyboard';
+import { createDevRibbon, createHud, createRunTime, type Hud } from '../hud';
+import { createIdleState, type IdleState, isUserAway, onSessionIdle } from '../idle';
+import { createInteractivity, sendToHost } from '../interactivity';
+import { createKeyboardWants } from '../keyboard';
 import { createFrameLoop } from './loop';
 import { paceFor } from './pacing';
 import {
@@ -32,12 +32,12 @@ import {
   restoreSettings,
   SETTING_RELAY_KEY,
   type SceneSettings,
-} from './settings';
-import { burst, chestPos, handleBusEvent } from './sim';
-import { createSimScene, type SimScene } from './simScene';
-import { type Band, NO_BAND, Stage, webGLMaker } from './stage';
+} from '../settings';
+import { burst, chestPos, handleBusEvent } from '../sim';
+import { createSimScene, type SimScene } from '../sky/scene';
+import { type Band, NO_BAND, Stage, webGLMaker } from '../stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
-import { CHAMPION_IDS } from './champions/roster';
+import { CHAMPION_IDS } from '../champions/roster';
 import {
   clearAwaySpot,
   leaveAway,
@@ -49,14 +49,14 @@ import {
   takeInAwayProgress,
   type Travel,
   writeAway,
-} from './travel';
-import { onCursorFeed } from './units/cursor';
-import { isTyping } from './units/input';
-import { ownedAtStartup, readSave, readSettings, SAVE_KEY, type SaveBlob, savedMana, savedScore } from './units/save';
-import { mountMenu } from './ui/main';
-import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
-import { createWindowReset, isResetSignal } from './windowReset';
-import { View } from './world';
+} from '../travel';
+import { onCursorFeed } from '../units/cursor';
+import { isTyping } from '../units/input';
+import { ownedAtStartup, readSave, readSettings, SAVE_KEY, type SaveBlob, savedMana, savedScore } from '../units/save';
+import { mountMenu } from '../ui/main';
+import { createUnitsScene, type Unit, type UnitsScene } from '../units/scene';
+import { createWindowReset, isResetSignal } from '../windowReset';
+import { View } from '../world';
 
 /** Room around the champions when only they are drawn, in px; the band's edges snap to this. */
 const BAND_STEP = 64;
