@@ -1,26 +1,7 @@
 // The base champion manifest. Every roster entry is a copy of this one with a
 // few fields swapped, so the shared tuning lives here only.
 
-export type ChampionId = 'archer' | 'mage' | 'wizard' | 'rogue';
-
-export type ElementName = 'Nature' | 'Arcane' | 'Storm' | 'Fire' | 'Frost';
-
-export const ROLES = [
-  'idle',
-  'alert',
-  'aim',
-  'attack',
-  'attack_crit',
-  'attack_boss',
-  'celebrate',
-  'emote',
-  'reposition',
-  'miss',
-  'sleep',
-  'ascend',
-] as const;
-
-export type Role = (typeof ROLES)[number];
+import { ROLES, type ChampionId, type ElementName, type Role } from '../types';
 
 export interface ElementAccent {
   name: ElementName;

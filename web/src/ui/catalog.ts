@@ -1,7 +1,7 @@
 // What the menu knows about champions, weapons, omens, items and currencies:
 // the fixed tables everything in the menu layer is seeded from.
 
-import type { ChampionId, ElementName } from '../champions/archer';
+import type { ChampionId, ElementName } from '../types';
 import { CHAMPION_IDS } from '../champions/roster';
 import { ELEMENT_COLORS, ELEMENTS, hexColor, manaCostOf, RARITY } from '../elements';
 

@@ -1,6 +1,6 @@
-#!/usr/bin/env node
+#!/usr/bin/env -S npx tsx
 // Writes the whole character tree: rigged models, role clips, portraits and sprites.
-// Usage: node tools/art/generate.mjs [outDir]   (default: web/generated/docs/characters)
+// Usage: tsx tools/art/generate.mjs [outDir]   (default: web/generated/docs/characters)
 import { mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';

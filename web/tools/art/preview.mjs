@@ -1,7 +1,7 @@
-#!/usr/bin/env node
+#!/usr/bin/env -S npx tsx
 // Renders contact sheets of the generated tree with three.js in headless Chromium:
 // one sheet per champion (several roles, large and at on-screen size) and one of all sprites.
-// Usage: node tools/art/preview.mjs [--role ROLE]   (writes build/art-preview/ at the repo root;
+// Usage: tsx tools/art/preview.mjs [--role ROLE]   (writes build/art-preview/ at the repo root;
 // --role adds a filmstrip of that role for every champion)
 import { mkdirSync, readFileSync, writeFileSync, existsSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, resolve, extname, relative } from 'node:path';
