@@ -1,7 +1,7 @@
 // The base champion manifest. Every roster entry is a copy of this one with a
 // few fields swapped, so the shared tuning lives here only.
 
-import { ROLES, type ChampionId, type ElementName, type Role } from '../types';
+import { ROLES, type ElementName, type Role } from '../types';
 
 export interface ElementAccent {
   name: ElementName;

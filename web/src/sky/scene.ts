@@ -11,7 +11,15 @@ import { hexColor } from '../elements';
 import { FloatLabels } from './labels';
 import type { IdleState } from '../idle';
 import type { View } from '../world';
-import { createSim, spawnAdTarget, type Sim, type SimEvents, type SimHooks, type SimObject, type SimUnit } from '../sim';
+import {
+  createSim,
+  spawnAdTarget,
+  type Sim,
+  type SimEvents,
+  type SimHooks,
+  type SimObject,
+  type SimUnit,
+} from '../sim';
 import './scene.css';
 
 /** A unit as the scene mounts it: the simulation's fields plus its projectile's picture. */

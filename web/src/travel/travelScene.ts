@@ -7,10 +7,9 @@ import { readRole, type Rect, type TravelState, type WindowRole } from '../bridg
 import type { ChampionId } from '../companionBus';
 import type { CrossDir } from '../units/drag';
 import type { MountOptions } from '../units/record';
-import { LIFT_MAX } from '../world';
 import type { Anchor, AnchorBox } from './note';
 import { type AwayRecord, mergeProgress } from './away';
-import { askToCross, pageTimers, type Timers } from './crossing';
+import { type CrossDrag, createCrossing, pageTimers, type Timers } from './crossing';
 import { type ArrivingState, dragState, entrySlot, readTravelState, type TravellingUnit } from './state';
 
 /** What travel needs of a unit. */
@@ -39,7 +38,7 @@ export interface TravelUnits<U extends TravelUnit> {
 
 /** The bridge commands travel invokes. */
 export interface TravelHost {
-  crossDrag(args: { dir: CrossDir; payload: TravelState; entryFracY: number }): Promise<unknown>;
+  crossDrag: CrossDrag;
   sendHome(payload: TravelState): Promise<unknown>;
   /** The champion the host handed here is mounted; until it hears so, the host keeps it safe. */
   arrived(id: ChampionId): Promise<unknown>;
@@ -99,11 +98,7 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
   }
 
   /** The drag's edge hook: hands the champion to the neighbour on `dir`. */
-  function cross(u: U, dir: CrossDir): Promise<boolean> {
-    const payload = dragState(u);
-    const entryFracY = u.liftFrac / LIFT_MAX;
-    return askToCross(() => d.host.crossDrag({ dir, payload, entryFracY }), { warn, timers: d.timers });
-  }
+  const cross: (u: U, dir: CrossDir) => Promise<boolean> = createCrossing(d.host.crossDrag, { warn, timers: d.timers });
 
   function onDepart(p: unknown): void {
     if (!isRecord(p) || typeof p.id !== 'string') return;
