@@ -1,6 +1,7 @@
 // The base champion manifest. Every roster entry is a copy of this one with a
 // few fields swapped, so the shared tuning lives here only.
 
+import { animDir, modelPath } from '../sprites';
 import { ROLES, type ElementName, type Role } from '../types';
 
 export interface ElementAccent {
@@ -47,16 +48,6 @@ export interface ChampionManifest {
 
 // All character art is fetched relative to the page; these are the only
 // places that spell out the tree's layout.
-const CHARACTERS = 'docs/characters/';
-
-export function animDir(id: string): string {
-  return `${CHARACTERS}${id}/anim/`;
-}
-
-export function modelPath(id: string): string {
-  return `${CHARACTERS}${id}/${id}_rigged.glb`;
-}
-
 export function clipPath(m: Pick<ChampionManifest, 'dir'>, role: Role): string {
   return `${m.dir}${role}.glb`;
 }

@@ -1,5 +1,6 @@
 import { ELEMENT_COLORS, NATURE_ACCENT } from '../elements';
-import { archer, animDir, modelPath } from './archer';
+import { animDir, modelPath } from '../sprites';
+import { archer } from './archer';
 import type { ChampionManifest, ProjectileArt } from './archer';
 import { CHAMPION_IDS, type ChampionId, type ElementName } from '../types';
 

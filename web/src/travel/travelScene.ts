@@ -5,6 +5,7 @@
 
 import { readRole, type Rect, type TravelState, type WindowRole } from '../bridge';
 import type { ChampionId } from '../companionBus';
+import { isRecord } from '../storage';
 import type { CrossDir } from '../units/drag';
 import type { MountOptions } from '../units/record';
 import type { Anchor, AnchorBox } from './note';
@@ -61,8 +62,6 @@ export interface TravelDeps<U extends TravelUnit> {
   warn?: (...args: unknown[]) => void;
   timers?: Timers;
 }
-
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null;
 
 /** A recall waits this long for the host to take a champion; then the champion counts as still here. */
 export const SEND_HOME_TIMEOUT_MS = 3000;
