@@ -5,22 +5,23 @@ import { cpSync, existsSync, createReadStream, statSync } from 'node:fs';
 import { resolve, join, normalize } from 'node:path';
 
 const root = __dirname;
-const docsDir = resolve(root, 'docs');
+// Everything the art tools write, laid out as the page asks for it (docs/characters/...).
+const generatedDir = resolve(root, 'generated');
 
-// The generated character tree lives in web/docs; ship it as /docs in the build
-// and serve it from there in the dev server.
-function characterDocs(): Plugin {
+// Ship the generated tree beside the page in the build and serve it in the dev server.
+function generatedArt(): Plugin {
   return {
-    name: 'brindlow-docs',
+    name: 'brindlow-generated-art',
     configureServer(server) {
       server.middlewares.use('/docs', (req, res, next) => {
+        const docsDir = join(generatedDir, 'docs');
         const file = normalize(join(docsDir, decodeURIComponent((req.url ?? '/').split('?')[0] ?? '/')));
         if (!file.startsWith(docsDir) || !existsSync(file) || !statSync(file).isFile()) return next();
         createReadStream(file).pipe(res);
       });
     },
     closeBundle() {
-      if (existsSync(docsDir)) cpSync(docsDir, resolve(root, 'dist/docs'), { recursive: true });
+      if (existsSync(generatedDir)) cpSync(generatedDir, resolve(root, 'dist'), { recursive: true });
     },
   };
 }
@@ -28,7 +29,7 @@ function characterDocs(): Plugin {
 export default defineConfig({
   base: './',
   publicDir: false,
-  plugins: [vue(), characterDocs()],
+  plugins: [vue(), generatedArt()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -2,7 +2,7 @@
 // and synchronous named events. One per window; nothing here crosses windows.
 
 import type { Rect } from './bridge';
-import type { ChampionId, ElementName } from './champions/archer';
+import type { ChampionId, ElementName } from './types';
 
 export type { ChampionId, ElementName };
 

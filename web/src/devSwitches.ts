@@ -2,6 +2,8 @@
 // speed, falling targets and AdEater mode the developer ribbon changes. None
 // of it is stored.
 
+import { pageStore } from './storage';
+
 export const ADMIN_KEY = 'brindlow.admin';
 
 export interface DevSwitches {
@@ -19,8 +21,7 @@ export function createDevSwitches(isAdmin = false): DevSwitches {
 /** The developer flag: storage holds "1". Unreadable storage means off. */
 export function readAdmin(storage?: Pick<Storage, 'getItem'>): boolean {
   try {
-    // Inside the try: merely reaching localStorage throws where storage is denied.
-    return (storage ?? globalThis.localStorage)?.getItem(ADMIN_KEY) === '1';
+    return pageStore(storage)?.getItem(ADMIN_KEY) === '1';
   } catch {
     return false;
   }

@@ -1,12 +1,9 @@
 // The five elements: their ring order and colours, and the two colour forms
 // (24-bit numbers in the scene, "#rrggbb" in the menu and across windows).
 
-import type { ElementName } from './champions/archer';
+import { ELEMENTS, type ElementName } from './types';
 
-export type { ElementName };
-
-/** Ring order; Frost wraps round to Nature. */
-export const ELEMENTS: readonly ElementName[] = ['Nature', 'Arcane', 'Storm', 'Fire', 'Frost'];
+export { ELEMENTS, type ElementName };
 
 export const ELEMENT_COLORS: Readonly<Record<ElementName, number>> = {
   Nature: 0x86c05a,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { isUserAway, onSessionIdle, SLEEP_AFTER } from './idle';
-import { makeSim, makeUnit } from './sim/testing';
+import { makeSim, makeUnit } from '../test/fixtures/sim';
 import { onCursorFeed } from './units/cursor';
 
 describe("the session's idle notice", () => {

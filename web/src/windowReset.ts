@@ -5,6 +5,7 @@
 
 import { CHAMPION_IDS } from './champions/roster';
 import { awayKey } from './travel/away';
+import { pageStore } from './storage';
 import { SAVE_KEY } from './units/save';
 
 /**
@@ -48,7 +49,7 @@ export function createWindowReset(d: WindowResetDeps): () => void {
     step('dropping the champions', d.dropChampions);
     // What this window's champions recorded before it heard of the reset.
     step('removing the away records', () => {
-      const store = d.store === undefined ? globalThis.localStorage : d.store;
+      const store = pageStore(d.store);
       for (const id of CHAMPION_IDS) store?.removeItem(awayKey(id));
     });
     (d.reload ?? (() => globalThis.location.reload()))();

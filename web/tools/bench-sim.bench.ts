@@ -9,9 +9,9 @@
 import { bench, describe } from 'vitest';
 import { roster } from '../src/champions/roster';
 import type { AiState, Sim, SimUnit } from '../src/sim';
-import { createFrame } from '../src/frame';
+import { createFrame } from '../src/app/frame';
 import { burst, createSim, ELEMENTS, fireAt } from '../src/sim';
-import { addTarget, bounds16x9, makeUnit, seeded } from '../src/sim/testing';
+import { addTarget, bounds16x9, makeUnit, seeded } from '../test/fixtures/sim';
 
 const DT = 1 / 60;
 

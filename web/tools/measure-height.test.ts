@@ -66,7 +66,7 @@ describe('withNorm', () => {
 describe('roster normHeight against the shipped models', () => {
   it('matches the measured art', async (ctx) => {
     if (!artPresent()) {
-      ctx.skip('web/docs/characters is not generated yet; generate the art, then this checks normHeight');
+      ctx.skip('web/generated/docs/characters is not generated yet; generate the art, then this checks normHeight');
     }
     const measured = await measureRoster();
     for (const id of CHAMPION_IDS) {

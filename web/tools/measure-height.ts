@@ -3,7 +3,7 @@
 //
 //   npm run measure-height            print measured vs roster values
 //   npm run measure-height -- --write also update NORM in the roster
-//   npm run measure-height -- --root DIR  read the art under DIR instead of web/
+//   npm run measure-height -- --root DIR  read the art under DIR instead of web/generated/
 import { readFile, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -18,6 +18,8 @@ import { CHAMPION_IDS, roster, type ChampionId } from '../src/champions/roster';
 
 export const WEB_ROOT = resolve(fileURLToPath(import.meta.url), '../..');
 const ROSTER_FILE = resolve(WEB_ROOT, 'src/champions/roster.ts');
+/** Where the art tools write; the manifests' paths resolve against it. */
+export const ART_ROOT = resolve(WEB_ROOT, 'generated');
 
 /** Evenly spaced poses over one idle loop. */
 export const SAMPLES = 120;
@@ -55,14 +57,14 @@ export async function measureNormHeight(m: ChampionManifest, loadGlb: GlbLoader,
   return sum / samples;
 }
 
-export function artPresent(root = WEB_ROOT, ids: readonly ChampionId[] = CHAMPION_IDS): boolean {
+export function artPresent(root = ART_ROOT, ids: readonly ChampionId[] = CHAMPION_IDS): boolean {
   return ids.every((id) => {
     const m = roster[id];
     return existsSync(resolve(root, m.model!)) && existsSync(resolve(root, clipPath(m, 'idle')));
   });
 }
 
-export async function measureRoster(root = WEB_ROOT): Promise<Record<ChampionId, number>> {
+export async function measureRoster(root = ART_ROOT): Promise<Record<ChampionId, number>> {
   const load = diskGlbLoader(root);
   const out = {} as Record<ChampionId, number>;
   for (const id of CHAMPION_IDS) out[id] = await measureNormHeight(roster[id], load);
@@ -88,7 +90,7 @@ async function main(): Promise<void> {
   const args = process.argv.slice(2);
   const write = args.includes('--write');
   const rootAt = args.indexOf('--root');
-  const root = rootAt >= 0 && args[rootAt + 1] ? resolve(args[rootAt + 1]!) : WEB_ROOT;
+  const root = rootAt >= 0 && args[rootAt + 1] ? resolve(args[rootAt + 1]!) : ART_ROOT;
   if (!artPresent(root)) {
     console.error(`character art not found under ${resolve(root, 'docs/characters')}; generate it first`);
     process.exitCode = 1;

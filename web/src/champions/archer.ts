@@ -1,26 +1,8 @@
 // The base champion manifest. Every roster entry is a copy of this one with a
 // few fields swapped, so the shared tuning lives here only.
 
-export type ChampionId = 'archer' | 'mage' | 'wizard' | 'rogue';
-
-export type ElementName = 'Nature' | 'Arcane' | 'Storm' | 'Fire' | 'Frost';
-
-export const ROLES = [
-  'idle',
-  'alert',
-  'aim',
-  'attack',
-  'attack_crit',
-  'attack_boss',
-  'celebrate',
-  'emote',
-  'reposition',
-  'miss',
-  'sleep',
-  'ascend',
-] as const;
-
-export type Role = (typeof ROLES)[number];
+import { animDir, modelPath } from '../sprites';
+import { ROLES, type ElementName, type Role } from '../types';
 
 export interface ElementAccent {
   name: ElementName;
@@ -66,16 +48,6 @@ export interface ChampionManifest {
 
 // All character art is fetched relative to the page; these are the only
 // places that spell out the tree's layout.
-const CHARACTERS = 'docs/characters/';
-
-export function animDir(id: string): string {
-  return `${CHARACTERS}${id}/anim/`;
-}
-
-export function modelPath(id: string): string {
-  return `${CHARACTERS}${id}/${id}_rigged.glb`;
-}
-
 export function clipPath(m: Pick<ChampionManifest, 'dir'>, role: Role): string {
   return `${m.dir}${role}.glb`;
 }

@@ -1,12 +1,12 @@
 // The runtime against the generated character art, when it exists.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Scene } from 'three';
-import { artPresent, diskGlbLoader, WEB_ROOT } from '../../tools/measure-height';
+import { ART_ROOT, artPresent, diskGlbLoader } from '../../tools/measure-height';
 import { Champion } from './champion';
 import { CHAMPION_IDS, roster } from './roster';
 
-const ART = process.env.BRINDLOW_TEST_ART ?? WEB_ROOT;
-const SKIP_NOTE = 'web/docs/characters is not generated yet; generate the art to run this';
+const ART = process.env.BRINDLOW_TEST_ART ?? ART_ROOT;
+const SKIP_NOTE = 'web/generated/docs/characters is not generated yet; generate the art to run this';
 
 afterEach(() => vi.restoreAllMocks());
 

@@ -10,7 +10,8 @@ import {
   type Mesh,
   type Object3D,
 } from 'three';
-import { archer, clipPath, ROLES, type ChampionManifest, type Role } from './archer';
+import { archer, clipPath, type ChampionManifest } from './archer';
+import { ROLES, type Role } from '../types';
 import { BASE_MESH_MISSING, Champion, matte, ONE_SHOT } from './champion';
 import { buildGlb, fakeLoader, HAT_TOP_Y, HEAD_END_Y, HIPS_CM, type FakeFile } from '../../test/fixtures/rig';
 

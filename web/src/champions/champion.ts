@@ -14,7 +14,8 @@ import {
   type Texture,
 } from 'three';
 import { GLTFLoader, type GLTF } from 'three/addons/loaders/GLTFLoader.js';
-import { clipPath, type ChampionManifest, type Role } from './archer';
+import { clipPath, type ChampionManifest } from './archer';
+import type { Role } from '../types';
 
 /** What the runtime needs of a loaded GLB file. */
 export type LoadedGlb = Pick<GLTF, 'scene' | 'animations'>;

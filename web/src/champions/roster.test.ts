@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { ROLES } from '../types';
 import { archer } from './archer';
 import { CHAMPION_IDS, displayName, ELEMENT_COLOR, isChampionId, mk, NORM, roster } from './roster';
 
@@ -21,20 +22,7 @@ describe('roster', () => {
       recoverSec: 1.1,
       jitterFrac: { spot: 0.35, draw: 0.25, recover: 0.4 },
     });
-    expect(m.roles).toEqual([
-      'idle',
-      'alert',
-      'aim',
-      'attack',
-      'attack_crit',
-      'attack_boss',
-      'celebrate',
-      'emote',
-      'reposition',
-      'miss',
-      'sleep',
-      'ascend',
-    ]);
+    expect(m.roles).toBe(ROLES);
     // One shared list and one shared spread record.
     expect(m.roles).toBe(archer.roles);
     expect(m.jitterFrac).toBe(archer.jitterFrac);

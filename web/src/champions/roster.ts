@@ -1,8 +1,11 @@
 import { ELEMENT_COLORS, NATURE_ACCENT } from '../elements';
-import { archer, animDir, modelPath } from './archer';
-import type { ChampionId, ChampionManifest, ElementName, ProjectileArt } from './archer';
+import { animDir, modelPath } from '../sprites';
+import { archer } from './archer';
+import type { ChampionManifest, ProjectileArt } from './archer';
+import { CHAMPION_IDS, type ChampionId, type ElementName } from '../types';
 
 export { archer };
+export { CHAMPION_IDS };
 export type { ChampionId, ChampionManifest, ElementName };
 
 // Nature is deliberately greener here than in the target and menu tables:
@@ -47,8 +50,6 @@ export const roster: Readonly<Record<ChampionId, ChampionManifest>> = {
   // The knife art points tip down-left.
   rogue: mk('rogue', 'Storm', { sprite: 'knife', angle: -0.75 * Math.PI }, 0.75),
 };
-
-export const CHAMPION_IDS = Object.keys(roster) as ChampionId[];
 
 export function isChampionId(id: unknown): id is ChampionId {
   return typeof id === 'string' && Object.hasOwn(roster, id);

@@ -15,16 +15,20 @@ import {
   SPEEDS,
   createAdminBar,
 } from './markup';
+import { pageStore } from '../storage';
 import { awayKey } from '../travel/away';
+import { ACCOUNT_KEY } from '../ui/accountSave';
+import { SAVE_KEY } from '../units/save';
+import { RUN_KEY } from './run';
 
 export const FLASH_MS = 350;
 export const DISARM_MS = 3000;
 export const SHARDS_GRANT = 100;
 /** What a confirmed reset wipes; the developer flag stays. */
 export const WIPED_KEYS: readonly string[] = [
-  'avatarPlayer.v2',
-  'brindlow.account',
-  'brindlow.run',
+  SAVE_KEY,
+  ACCOUNT_KEY,
+  RUN_KEY,
   // What champions earned on satellites, or a reset would give it back.
   ...CHAMPION_IDS.map(awayKey),
 ];
@@ -89,7 +93,7 @@ export function createDevRibbon(ctx: DevRibbonContext): DevRibbon {
     ctx.stopWrites();
     for (const key of WIPED_KEYS) {
       try {
-        (ctx.store === undefined ? globalThis.localStorage : ctx.store)?.removeItem(key);
+        pageStore(ctx.store)?.removeItem(key);
       } catch {
         // The reload goes ahead; whatever stayed is read as it is.
       }

@@ -6,5 +6,5 @@ export * from './hud';
 export * from './devRibbon';
 export { AD_PORT, AdEaterClient, parseAdMessage } from './adEater';
 export { fmtDuration, hotkeyPretty, HOTKEY_SYMBOLS } from './format';
-export { RUN_KEY, createRunTime, todayKey, type RunTime } from './run';
+export { RUN_KEY, createRunTime, type RunTime } from './run';
 export { visibilityFor } from './visibility';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { RUN_KEY, type RunStore, createRunTime, todayKey } from './run';
+import { dayKey } from '../storage';
+import { RUN_KEY, type RunStore, createRunTime } from './run';
 
 function memStore(init?: string): RunStore & { data: Map<string, string> } {
   const data = new Map<string, string>();
@@ -18,13 +19,13 @@ function clock(start: number): { now: () => number; advance(ms: number): void } 
   return { now: () => t, advance: (ms) => void (t += ms) };
 }
 
-describe('todayKey', () => {
+describe('dayKey', () => {
   it.each([
     [new Date(2026, 11, 4), '2026-12-4'],
     [new Date(2027, 0, 1, 0, 0, 1), '2027-1-1'],
     [new Date(2026, 9, 31, 23, 59, 59), '2026-10-31'],
   ])('%s gives %s', (d, key) => {
-    expect(todayKey(d)).toBe(key);
+    expect(dayKey(d)).toBe(key);
   });
 });
 

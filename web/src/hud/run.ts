@@ -1,29 +1,17 @@
 // Today's run time and the peek flag, kept under `brindlow.run`. Every window
 // reads the record once at start; only the home window writes it.
 
+import { dayKey, isRecord, type KeyValueStore, pageStore } from '../storage';
+
 export const RUN_KEY = 'brindlow.run';
 
 /** The part of the webview's local storage the record needs. */
-export interface RunStore {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
+export type RunStore = KeyValueStore;
 
 export interface RunRecord {
   date: string;
   ms: number;
   peek: boolean;
-}
-
-/** The local calendar date as "2026-12-4": no leading zeros, month from 1. */
-export function todayKey(d: Date = new Date()): string {
-  return `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
-}
-
-// Resolved inside the callers' try: merely reaching localStorage throws where
-// storage is denied. `null` means no storage at all.
-function pageStore(store: RunStore | null | undefined): RunStore | null | undefined {
-  return store === undefined ? globalThis.localStorage : store;
 }
 
 /** The stored record, or null when missing, unreadable or not an object. */
@@ -32,7 +20,7 @@ export function readRunRecord(store?: RunStore | null): Partial<RunRecord> | nul
     const raw = pageStore(store)?.getItem(RUN_KEY);
     if (typeof raw !== 'string') return null;
     const v: unknown = JSON.parse(raw);
-    return typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Partial<RunRecord>) : null;
+    return isRecord(v) ? (v as Partial<RunRecord>) : null;
   } catch {
     return null;
   }
@@ -65,7 +53,7 @@ export function createRunTime(opts: {
   const usable = typeof ms === 'number' && Number.isFinite(ms) && ms >= 0;
   // The count starts again only when the page starts on another date; a run
   // that goes on past midnight keeps its total and files it under the new date.
-  const runBaseMs = usable && rec?.date === todayKey(new Date(sessionStart)) ? ms : 0;
+  const runBaseMs = usable && rec?.date === dayKey(new Date(sessionStart)) ? ms : 0;
   let stopped = false;
 
   const rt: RunTime = {
@@ -77,7 +65,7 @@ export function createRunTime(opts: {
       if (!opts.isHome || stopped) return;
       const t = now();
       const record: RunRecord = {
-        date: todayKey(new Date(t)),
+        date: dayKey(new Date(t)),
         ms: runBaseMs + (t - sessionStart),
         peek: rt.peek,
       };

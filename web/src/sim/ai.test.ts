@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { updateUnitAI } from './ai';
 import { moveTargets, removeTarget } from './targets';
-import { addTarget, makeSim, makeUnit, seq } from './testing';
-import type { TestSim, TestUnit } from './testing';
+import { addTarget, makeSim, makeUnit, seq } from '../../test/fixtures/sim';
+import type { TestSim, TestUnit } from '../../test/fixtures/sim';
 import type { AiState, ElementName, Target } from './types';
 
 // With every draw at 0.5, jitter returns its base and animVary 1, so the

@@ -13,7 +13,7 @@ import {
   setElement,
 } from './economy';
 import { pop } from './kill';
-import { addTarget, callNames, makeSim, makeUnit, seeded, seq } from './testing';
+import { addTarget, callNames, makeSim, makeUnit, seeded, seq } from '../../test/fixtures/sim';
 import type { ElementName } from './types';
 
 describe('element ring', () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ageBlooms, ageParticles, burst, levelUpFx } from './particles';
-import { makeSim, makeUnit, seq } from './testing';
+import { makeSim, makeUnit, seq } from '../../test/fixtures/sim';
 
 describe('particles', () => {
   it('a burst throws 12 particles at up to 2.2 per axis, sharing one material', () => {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { fireAt } from './ai';
 import { flyArrows } from './projectiles';
 import { removeTarget } from './targets';
-import { addTarget, callNames, makeSim, makeUnit } from './testing';
+import { addTarget, callNames, makeSim, makeUnit } from '../../test/fixtures/sim';
 import type { Projectile } from './types';
 
 function shot(o: { dist: number; speed?: number }) {

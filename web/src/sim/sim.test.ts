@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { roster } from '../champions/roster';
-import { makeSim, makeUnit, seeded } from './testing';
+import { makeSim, makeUnit, seeded } from '../../test/fixtures/sim';
 import type { SimObject } from './types';
 
 describe('a long run', () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ELEMENT_COLORS } from './economy';
 import { maybeSpawn, moveTargets, nearestInReach, spawnAdTarget, spawnTarget } from './targets';
-import { addTarget, makeSim, makeUnit, seq } from './testing';
+import { addTarget, makeSim, makeUnit, seq } from '../../test/fixtures/sim';
 import type { ElementName } from './types';
 
 describe('spawn rule', () => {

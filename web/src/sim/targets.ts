@@ -1,7 +1,7 @@
 // Falling and hovering targets: the spawn rule, spawning, the fall and the
 // choice of what a unit would engage.
 
-import type { ElementName } from '../champions/archer';
+import type { ElementName } from '../types';
 import { ELEMENT_COLORS, ELEMENTS } from '../elements';
 import { isUserAway } from '../idle';
 import { canEngage } from './economy';

@@ -2,7 +2,8 @@
 // scene owns the elements that draw them and the labels, and follows these
 // records through the hooks below.
 
-import type { ChampionId, ChampionManifest, ElementName, Role } from '../champions/archer';
+import type { ChampionManifest } from '../champions/archer';
+import type { ChampionId, ElementName, Role } from '../types';
 import type { Rand } from '../timing';
 import type { Bounds, Vec3 } from '../world';
 import type { BusEvents } from '../companionBus';

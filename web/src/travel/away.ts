@@ -9,7 +9,8 @@
 import type { Neighbors } from '../bridge';
 import { killCount } from '../level';
 import { ARM_INSET } from '../units/drag';
-import { type KeyValueStore, type SaveBlob, SAVE_KEY } from '../units/save';
+import { isRecord, type KeyValueStore, pageStore } from '../storage';
+import { type SaveBlob, SAVE_KEY } from '../units/save';
 import { clampLift } from '../world';
 
 /** One key per champion: two satellites never write over each other's champions. */
@@ -46,10 +47,6 @@ export interface Progress {
 const count = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v >= 0;
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-// Resolved inside the callers' try: merely reaching localStorage throws where storage is denied.
-const storeOf = (store: KeyValueStore | null | undefined): KeyValueStore | null | undefined =>
-  store === undefined ? globalThis.localStorage : store;
-
 function put(s: KeyValueStore | null | undefined, id: string, rec: AwayRecord): void {
   const out: AwayRecord = { score: rec.score, mana: Math.round(rec.mana) };
   if (rec.at) out.at = rec.at;
@@ -62,7 +59,7 @@ function put(s: KeyValueStore | null | undefined, id: string, rec: AwayRecord): 
  */
 export function writeAway(units: readonly AwayUnit[], store?: KeyValueStore | null, label?: string): void {
   try {
-    const s = storeOf(store);
+    const s = pageStore(store);
     for (const u of units) {
       put(s, u.id, {
         score: u.score,
@@ -81,7 +78,7 @@ export function writeAway(units: readonly AwayUnit[], store?: KeyValueStore | nu
  */
 export function leaveAway(u: AwayUnit, label: string, store?: KeyValueStore | null): void {
   try {
-    const s = storeOf(store);
+    const s = pageStore(store);
     const rec = readAway(u.id, s);
     const elsewhere = rec?.at && rec.at.label !== label ? rec.at : undefined;
     put(s, u.id, { score: u.score, mana: u.mana, ...(elsewhere ? { at: elsewhere } : {}) });
@@ -93,7 +90,7 @@ export function leaveAway(u: AwayUnit, label: string, store?: KeyValueStore | nu
 /** Home window: the champion stands here now, so no satellite may restore it. */
 export function clearAwaySpot(id: string, store?: KeyValueStore | null): void {
   try {
-    const s = storeOf(store);
+    const s = pageStore(store);
     const rec = readAway(id, s);
     if (rec?.at) put(s, id, { score: rec.score, mana: rec.mana });
   } catch {
@@ -111,7 +108,7 @@ function readSpot(v: unknown): AwaySpot | undefined {
 /** The champion's record, or null when there is none or it can't be read. */
 export function readAway(id: string, store?: KeyValueStore | null): AwayRecord | null {
   try {
-    const raw = storeOf(store)?.getItem(awayKey(id));
+    const raw = pageStore(store)?.getItem(awayKey(id));
     if (typeof raw !== 'string') return null;
     const v: unknown = JSON.parse(raw);
     if (typeof v !== 'object' || v === null) return null;
@@ -139,7 +136,7 @@ export function mergeProgress<P extends { score: number; mana?: number }>(
 
 function mapOf(blob: SaveBlob, key: string): Record<string, unknown> {
   const m = blob[key];
-  if (typeof m === 'object' && m !== null && !Array.isArray(m)) return m as Record<string, unknown>;
+  if (isRecord(m)) return m;
   const fresh: Record<string, unknown> = {};
   blob[key] = fresh;
   return fresh;
@@ -160,9 +157,9 @@ export function takeInAwayProgress(
     const rec = readAway(id, store);
     if (!rec) continue;
     const scores = snapshot.score;
-    const stored = typeof scores === 'object' && scores !== null ? (scores as Record<string, unknown>)[id] : undefined;
+    const stored = isRecord(scores) ? scores[id] : undefined;
     const manas = snapshot.mana;
-    const storedMana = typeof manas === 'object' && manas !== null ? (manas as Record<string, unknown>)[id] : undefined;
+    const storedMana = isRecord(manas) ? manas[id] : undefined;
     const base = { score: killCount(stored as number), mana: count(storedMana) ? storedMana : 0 };
     const merged = mergeProgress(base, rec);
     if (merged === base) continue;
@@ -196,7 +193,7 @@ export function settleAwayAtStart(
       continue;
     }
     const placed = snapshot.placed;
-    if (typeof placed === 'object' && placed !== null) delete (placed as Record<string, unknown>)[id];
+    if (isRecord(placed)) delete placed[id];
     clearAwaySpot(id, store);
     returning.push(id);
   }

@@ -2,6 +2,11 @@
 // answer with the whole window captured, so an answer that never comes must
 // not hold it for ever: after a second it counts as a refusal.
 
+import type { TravelState } from '../bridge';
+import type { CrossDir } from '../units/drag';
+import { LIFT_MAX } from '../world';
+import { dragState, type TravellingUnit } from './state';
+
 export const CROSS_TIMEOUT_MS = 1000;
 
 export interface Timers {
@@ -47,4 +52,23 @@ export function askToCross(
       (err: unknown) => settle(false, err ?? new Error('rejected')),
     );
   });
+}
+
+/** The `cross_drag` command: the champion's state and where on the edge it left. */
+export type CrossDrag = (args: { dir: CrossDir; payload: TravelState; entryFracY: number }) => Promise<unknown>;
+
+/**
+ * The drag's edge hook: hands the champion to the neighbour on `dir`; true
+ * once the host has taken it. It needs only the host, so it exists before the
+ * units whose drags call it.
+ */
+export function createCrossing(
+  crossDrag: CrossDrag,
+  opts: { timers?: Timers; warn?: (...args: unknown[]) => void } = {},
+): (u: TravellingUnit, dir: CrossDir) => Promise<boolean> {
+  return (u, dir) => {
+    const payload = dragState(u);
+    const entryFracY = u.liftFrac / LIFT_MAX;
+    return askToCross(() => crossDrag({ dir, payload, entryFracY }), opts);
+  };
 }

@@ -1,15 +1,16 @@
 // Travel as the page wires it: the adventure note, the journey rules, and the
 // host events that drive them.
 
-import { createAdventureNote, type AdventureNote } from '../adventureNote';
+import { createAdventureNote, type AdventureNote } from './note';
 import { invoke, listen, type WindowRole } from '../bridge';
 import type { CompanionBus } from '../companionBus';
 import type { Interactivity } from '../interactivity';
 import { BELL } from '../sprites';
-import type { Unit, UnitsScene } from '../unitsScene';
+import type { Unit, UnitsScene } from '../units/scene';
 import type { View } from '../world';
 import { readAway } from './away';
-import { createTravel, type Travel } from './travelScene';
+import { createCrossing } from './crossing';
+import { createTravel, type Travel, type TravelHost } from './travelScene';
 
 export {
   clearAwaySpot,
@@ -23,14 +24,26 @@ export {
 } from './away';
 export type { Travel };
 
+/** The bridge commands a journey invokes. */
+const host: TravelHost = {
+  crossDrag: (args) => invoke('cross_drag', args),
+  sendHome: (payload) => invoke('send_home', { payload }),
+  arrived: (id) => invoke('arrived', { id }),
+  windowConfig: () => invoke('get_window_config'),
+};
+
+/** The drag's edge hook, for the units: it asks the host to take the champion across. */
+export const crossToNeighbour = createCrossing(host.crossDrag);
+
 export interface TravelWiring {
   doc: Document;
-  win: Window;
   role: WindowRole;
   view: View;
   units: UnitsScene;
   regions: Interactivity;
   bus: CompanionBus;
+  /** Re-fits camera, bounds, units and HUD to the window, as a resize does. */
+  refit(): void;
 }
 
 export function startTravel(w: TravelWiring): { travel: Travel<Unit>; note: AdventureNote } {
@@ -47,14 +60,9 @@ export function startTravel(w: TravelWiring): { travel: Travel<Unit>; note: Adve
     regions: w.regions,
     bus: w.bus,
     note,
-    host: {
-      crossDrag: (args) => invoke('cross_drag', args),
-      sendHome: (payload) => invoke('send_home', { payload }),
-      arrived: (id) => invoke('arrived', { id }),
-      windowConfig: () => invoke('get_window_config'),
-    },
+    host,
     readAway: (id) => readAway(id),
-    refit: () => w.win.dispatchEvent(new Event('resize')),
+    refit: w.refit,
   });
   w.bus.on((type, detail) => {
     if (type === 'world-shown') note.setHidden(!(detail as { shown: boolean }).shown);

@@ -6,6 +6,7 @@ import type { TravelState } from '../bridge';
 import { isChampionId } from '../champions/roster';
 import type { ChampionId, ElementName } from '../companionBus';
 import { hexColor, isElementName } from '../elements';
+import { isRecord } from '../storage';
 import { LIFT_MAX } from '../world';
 
 /** A received travel state that passed the checks. */
@@ -41,10 +42,6 @@ const HEX_COLOR = /^#[0-9a-f]{6}$/i;
 
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const count = (v: unknown): v is number => finite(v) && v >= 0;
-
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 /**
  * A checked copy of a received travel state, or why it was refused. The

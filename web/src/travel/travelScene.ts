@@ -5,12 +5,12 @@
 
 import { readRole, type Rect, type TravelState, type WindowRole } from '../bridge';
 import type { ChampionId } from '../companionBus';
+import { isRecord } from '../storage';
 import type { CrossDir } from '../units/drag';
 import type { MountOptions } from '../units/record';
-import { LIFT_MAX } from '../world';
-import type { Anchor, AnchorBox } from '../adventureNote';
+import type { Anchor, AnchorBox } from './note';
 import { type AwayRecord, mergeProgress } from './away';
-import { askToCross, pageTimers, type Timers } from './crossing';
+import { type CrossDrag, createCrossing, pageTimers, type Timers } from './crossing';
 import { type ArrivingState, dragState, entrySlot, readTravelState, type TravellingUnit } from './state';
 
 /** What travel needs of a unit. */
@@ -39,7 +39,7 @@ export interface TravelUnits<U extends TravelUnit> {
 
 /** The bridge commands travel invokes. */
 export interface TravelHost {
-  crossDrag(args: { dir: CrossDir; payload: TravelState; entryFracY: number }): Promise<unknown>;
+  crossDrag: CrossDrag;
   sendHome(payload: TravelState): Promise<unknown>;
   /** The champion the host handed here is mounted; until it hears so, the host keeps it safe. */
   arrived(id: ChampionId): Promise<unknown>;
@@ -62,8 +62,6 @@ export interface TravelDeps<U extends TravelUnit> {
   warn?: (...args: unknown[]) => void;
   timers?: Timers;
 }
-
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null;
 
 /** A recall waits this long for the host to take a champion; then the champion counts as still here. */
 export const SEND_HOME_TIMEOUT_MS = 3000;
@@ -99,11 +97,7 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
   }
 
   /** The drag's edge hook: hands the champion to the neighbour on `dir`. */
-  function cross(u: U, dir: CrossDir): Promise<boolean> {
-    const payload = dragState(u);
-    const entryFracY = u.liftFrac / LIFT_MAX;
-    return askToCross(() => d.host.crossDrag({ dir, payload, entryFracY }), { warn, timers: d.timers });
-  }
+  const cross: (u: U, dir: CrossDir) => Promise<boolean> = createCrossing(d.host.crossDrag, { warn, timers: d.timers });
 
   function onDepart(p: unknown): void {
     if (!isRecord(p) || typeof p.id !== 'string') return;

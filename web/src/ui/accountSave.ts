@@ -6,6 +6,7 @@
 // over the player's economy.
 
 import { isElementName } from '../elements';
+import { isRecord as isObject } from '../storage';
 import {
   CHAMPIONS,
   type ChampionId,
@@ -151,8 +152,7 @@ export function newPlayerId(rand: () => number = Math.random): string {
   return s;
 }
 
-export const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
+export { isObject };
 
 /** A stored count or amount: finite and not negative, else the seed. */
 export function countOr(v: unknown, seed: number): number {

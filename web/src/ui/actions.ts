@@ -1,6 +1,8 @@
 // The panel's action board: every action, which page lists which, and which
 // screens exist.
 
+import { menuIcon } from '../sprites';
+
 export type ActionKey =
   'team' | 'weapon' | 'omens' | 'inventory' | 'upgrades' | 'unlock' | 'cosmetics' | 'deploy' | 'settings';
 
@@ -31,7 +33,7 @@ const LABELS: readonly [ActionKey, string][] = [
 export const ACTIONS: readonly Action[] = LABELS.map(([key, label]) => ({
   key,
   label,
-  icon: `docs/characters/sprites/menu/${key}.png`,
+  icon: menuIcon(key),
   wip: !ACTIVE.has(key),
 }));
 

@@ -1,9 +1,10 @@
 // What the menu knows about champions, weapons, omens, items and currencies:
 // the fixed tables everything in the menu layer is seeded from.
 
-import type { ChampionId, ElementName } from '../champions/archer';
-import { CHAMPION_IDS } from '../champions/roster';
+import type { ChampionId, ElementName } from '../types';
+import { CHAMPION_IDS, roster } from '../champions/roster';
 import { ELEMENT_COLORS, ELEMENTS, hexColor, manaCostOf, RARITY } from '../elements';
+import { ELEM_SIGIL, iconPath, itemIcon, portraitPath as championPortrait, weaponIcon } from '../sprites';
 
 export type { ChampionId, ElementName };
 
@@ -35,8 +36,6 @@ export function stars(e: unknown): number {
   return (RARITY as Record<string, number | undefined>)[String(e)] ?? 4;
 }
 
-export const SPR = 'docs/characters/sprites';
-
 export const SLUGS: Readonly<Record<ChampionId, Readonly<Record<ElementName, string>>>> = {
   archer: { Nature: 'thornsong', Arcane: 'glyphstring', Storm: 'voltquiver', Fire: 'embercall', Frost: 'rimeglass' },
   mage: { Nature: 'verdant', Arcane: 'glyphcore', Storm: 'tempest', Fire: 'embercrown', Frost: 'rimecrystal' },
@@ -52,6 +51,7 @@ export interface ChampionSeed {
   name: string;
   role: string;
   trait: string;
+  /** The champion's starting element: the roster's. */
   element: ElementName;
   state: ChampionState;
   line: string;
@@ -63,7 +63,7 @@ export const CHAMPIONS: readonly ChampionSeed[] = [
     name: 'Lyriael, Sylvan Archer',
     role: 'Archer',
     trait: 'Long Reach',
-    element: 'Nature',
+    element: roster.archer.element.name,
     state: 'ACTIVE',
     line: 'The canopy is quiet… but something stirs above. I am ready.',
   },
@@ -72,7 +72,7 @@ export const CHAMPIONS: readonly ChampionSeed[] = [
     name: 'Crimson Mage',
     role: 'Spellcaster',
     trait: 'Match Amplifier',
-    element: 'Arcane',
+    element: roster.mage.element.name,
     state: 'OWNED',
     line: 'Knowledge sharpens every spark.',
   },
@@ -81,7 +81,7 @@ export const CHAMPIONS: readonly ChampionSeed[] = [
     name: 'Humble Wizard',
     role: 'Spellcaster',
     trait: 'Lure Aura',
-    element: 'Arcane',
+    element: roster.wizard.element.name,
     state: 'OWNED',
     line: 'Oh! Was I supposed to be ready? …I am! Mostly.',
   },
@@ -90,7 +90,7 @@ export const CHAMPIONS: readonly ChampionSeed[] = [
     name: 'Knife Rogue',
     role: 'Rogue',
     trait: 'Fast Cadence',
-    element: 'Storm',
+    element: roster.rogue.element.name,
     state: 'OWNED',
     line: 'Blink and the sky is already empty.',
   },
@@ -106,15 +106,13 @@ export function shortName(c: { id: string; name: string } | null | undefined): s
 }
 
 export function portraitPath(id: ChampionId, mood: Mood): string {
-  return `docs/characters/${id}/${id}_portrait_${mood}.png`;
+  return championPortrait(id, mood);
 }
 
-export function weaponIcon(id: ChampionId, slug: string): string {
-  return `docs/characters/weapons/${id}/${slug}.png`;
-}
+export { weaponIcon };
 
 export function sigilPath(e: ElementName): string {
-  return `${SPR}/elements/${e.toLowerCase()}.png`;
+  return ELEM_SIGIL(e);
 }
 
 export type OmenTrack = 'kills' | 'deployed' | 'manual';
@@ -198,16 +196,14 @@ export const ITEMS: readonly { id: string; name: string; qty: number }[] = [
   { id: 'chest', name: 'Loot Cache', qty: 1 },
 ];
 
-export function itemIcon(id: string): string {
-  return `${SPR}/items/${id}.png`;
-}
+export { itemIcon };
 
 export type CurrencyKey = 'shards' | 'gold' | 'essence';
 
 export const CURRENCY: readonly { key: CurrencyKey; name: string; icon: string }[] = [
-  { key: 'shards', name: 'Shards', icon: `${SPR}/items/shards.png` },
-  { key: 'gold', name: 'Gold', icon: `${SPR}/icons/gold.png` },
-  { key: 'essence', name: 'Essence', icon: `${SPR}/items/essence.png` },
+  { key: 'shards', name: 'Shards', icon: itemIcon('shards') },
+  { key: 'gold', name: 'Gold', icon: iconPath('gold') },
+  { key: 'essence', name: 'Essence', icon: itemIcon('essence') },
 ];
 
 export const CURRENCY_SEED: Readonly<Record<CurrencyKey, number>> = { shards: 100, gold: 540, essence: 86 };

@@ -4,6 +4,7 @@
 // other windows bank.
 
 import { reactive } from 'vue';
+import { dayKey } from '../storage';
 import {
   type AccountBlob,
   applyLedger,
@@ -161,11 +162,6 @@ export function createStore(): Store {
 
 /** The page's one store. */
 export const store: Store = createStore();
-
-/** The local calendar date as the blob keeps it: "2026-1-5". */
-export function dayKey(d: Date): string {
-  return `${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
-}
 
 /** Copies the blob's part of the economy into the store. */
 export function hydrateStore(s: Store, b: AccountBlob): void {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ASLEEP_FPS, FIGHT_FPS } from '../pacing';
+import { ASLEEP_FPS, FIGHT_FPS } from '../app/pacing';
 import { driftPhase, easeFill, FILL_EASE_SEC, sleepMark, Z_DRIFT_SEC } from './dom';
 
 describe('easeFill', () => {

@@ -2,7 +2,8 @@
 // that is not a model, a material or a page element.
 
 import type { Champion } from '../champions/champion';
-import type { ChampionId, ChampionManifest } from '../champions/archer';
+import type { ChampionManifest } from '../champions/archer';
+import type { ChampionId } from '../types';
 import { displayName } from '../champions/roster';
 import { farCostFor, isElementName, normColor } from '../elements';
 import type { AiState, Target } from '../sim/types';

@@ -14,6 +14,7 @@ import {
   normRibbonSide,
 } from '../settings';
 import { killCount } from '../level';
+import { isRecord, type KeyValueStore, pageStore } from '../storage';
 import { LIFT_DEFAULT, LIFT_MAX, clampLift } from '../world';
 
 export { LIFT_DEFAULT, LIFT_MAX, clampLift };
@@ -22,16 +23,9 @@ export const SAVE_KEY = 'avatarPlayer.v2';
 export const MANA_DEFAULT = 100;
 
 /** The part of the webview's local storage the save needs. */
-export interface KeyValueStore {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
+export type { KeyValueStore };
 
 export type SaveBlob = Record<string, unknown>;
-
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
@@ -43,12 +37,6 @@ function num(v: unknown): number | undefined {
 function entry(blob: SaveBlob, map: string, id: string): unknown {
   const m = blob[map];
   return isRecord(m) && Object.hasOwn(m, id) ? m[id] : undefined;
-}
-
-// Resolved inside the callers' try: merely reaching localStorage throws where
-// storage is denied. `null` means no storage at all.
-function pageStore(store: KeyValueStore | null | undefined): KeyValueStore | null | undefined {
-  return store === undefined ? globalThis.localStorage : store;
 }
 
 /**

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Role } from '../champions/archer';
+import type { Role } from '../types';
 import { type ChampionId, createBus } from '../companionBus';
 import { REVEAL_GLOW, REVEAL_SAFETY_MS, type RevealUnit, startReveal, unlockChampion } from './unlock';
 

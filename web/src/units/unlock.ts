@@ -1,7 +1,7 @@
 // Unlocking a champion while the page runs, its rising reveal, and the roster
 // report the menu builds its team from.
 
-import type { Role } from '../champions/archer';
+import type { Role } from '../types';
 import { isChampionId } from '../champions/roster';
 import type { ChampionId, CompanionBus } from '../companionBus';
 

@@ -2,7 +2,7 @@
 // frame's own work apart from the WebGL draw.
 
 import { bus, type BusEventName } from '../../src/companionBus';
-import type { Game } from '../../src/game';
+import type { Game } from '../../src/app/game';
 
 export interface BusRecord {
   type: string;

@@ -29,7 +29,7 @@ beforeAll(async () => {
   [browser] = await Promise.all([launch(), built]);
   // The sprites sit beside the page, as the shipped tree has them.
   const sprites = 'docs/characters/sprites/projectiles';
-  cpSync(join(web, sprites), join(out, 'test/page', sprites), { recursive: true });
+  cpSync(join(web, 'generated', sprites), join(out, 'test/page', sprites), { recursive: true });
   if (!existsSync(join(web, 'dist/index.html'))) throw new Error('no built page: run `npm run build` first');
   [harness, site] = await Promise.all([serveDir(out), serveDir(join(web, 'dist'))]);
 });

@@ -1,5 +1,5 @@
 // hud-harness.html's script: the real page with the bus probe and the HUD probe.
-import { init } from '../../src/game';
+import { init } from '../../src/app/game';
 import { busProbe } from './bus-probe';
 import { hudProbe } from './hud-probe';
 

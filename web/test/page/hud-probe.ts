@@ -1,7 +1,7 @@
 // Test-only: where the falling and hovering targets are drawn, read from
 // their elements (a parked one is not drawn).
 
-import { SKY_PARKED } from '../../src/simScene';
+import { SKY_PARKED } from '../../src/sky/scene';
 
 declare global {
   interface Window {

@@ -42,7 +42,7 @@ if (mode === 'harness') {
     build: { outDir: dir, emptyOutDir: true, rollupOptions: { input: join(web, 'test/page/combat.html') } },
   });
   const sprites = 'docs/characters/sprites/projectiles';
-  cpSync(join(web, sprites), join(dir, 'test/page', sprites), { recursive: true });
+  cpSync(join(web, 'generated', sprites), join(dir, 'test/page', sprites), { recursive: true });
 }
 const site = await serveDir(dir);
 const browser = await launch();

@@ -23,7 +23,7 @@ export async function serveTestPage(name: string): Promise<StaticServer> {
   });
   // The page asks for its art relative to itself.
   mkdirSync(join(out, 'test/page'), { recursive: true });
-  symlinkSync(join(web, 'docs'), join(out, 'test/page/docs'));
+  symlinkSync(join(web, 'generated/docs'), join(out, 'test/page/docs'));
   const site = await serveDir(out);
   return {
     origin: site.origin,

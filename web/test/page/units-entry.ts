@@ -1,5 +1,5 @@
 // units-harness.html's script: the real page with the bus probe and the units probe.
-import { init } from '../../src/game';
+import { init } from '../../src/app/game';
 import { busProbe } from './bus-probe';
 import { unitsProbe } from './units-probe';
 

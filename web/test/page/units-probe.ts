@@ -2,7 +2,7 @@
 // says, and reaches the bell's recall.
 
 import type { ChampionId } from '../../src/companionBus';
-import type { Game } from '../../src/game';
+import type { Game } from '../../src/app/game';
 
 declare global {
   interface Window {

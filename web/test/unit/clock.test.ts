@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CLOCK_MS, createSecondClock } from '../../src/clock';
+import { CLOCK_MS, createSecondClock } from '../../src/app/clock';
 
 function rig() {
   const ticks: (() => void)[] = [];

@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { createSecondClock } from '../../src/clock';
-import { createFrame, DT_MAX } from '../../src/frame';
+import { createSecondClock } from '../../src/app/clock';
+import { createFrame, DT_MAX } from '../../src/app/frame';
 import { createIdleState } from '../../src/idle';
-import { createFrameLoop, frameDt } from '../../src/loop';
-import type { Pace } from '../../src/pacing';
+import { createFrameLoop, frameDt } from '../../src/app/loop';
+import type { Pace } from '../../src/app/pacing';
 import { createSim } from '../../src/sim';
-import { makeUnit } from '../../src/sim/testing';
+import { makeUnit } from '../fixtures/sim';
 
 /** A loop over fake time: display frames and timers run only when the test says. */
 function rig(pace: Pace = { intervalMs: 0, draw: true }, withClock = false) {

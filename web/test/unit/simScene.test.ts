@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createFrame } from '../../src/frame';
-import { createSimScene, SKY_BASE_PX, SKY_PARKED, SKY_SIZE, type SceneUnit, type SimScene } from '../../src/simScene';
+import { createFrame } from '../../src/app/frame';
+import { createSimScene, SKY_BASE_PX, SKY_PARKED, SKY_SIZE, type SceneUnit, type SimScene } from '../../src/sky/scene';
 import { View } from '../../src/world';
 import { hexColor } from '../../src/elements';
-import { makeUnit, seeded } from '../../src/sim/testing';
+import { makeUnit, seeded } from '../fixtures/sim';
 import { handleBusEvent } from '../../src/sim';
 import { createBus } from '../../src/companionBus';
-import { FloatLabels } from '../../src/floatLabels';
+import { FloatLabels } from '../../src/sky/labels';
 
 // One archer at the centre of a 16:9 window, the page's frame and a bus, and
 // just enough of a document: elements that keep their class, style and place.

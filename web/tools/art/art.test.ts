@@ -9,23 +9,10 @@ import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { NodeIO, type Document, type Node } from '@gltf-transform/core';
 import { KHRMaterialsIOR, KHRMaterialsSpecular } from '@gltf-transform/extensions';
+import { CHAMPION_IDS, ROLES } from '../../src/types';
 
 const WEB = resolve(fileURLToPath(import.meta.url), '../../..');
-const IDS = ['archer', 'mage', 'wizard', 'rogue'] as const;
-const ROLES = [
-  'idle',
-  'alert',
-  'aim',
-  'attack',
-  'attack_crit',
-  'attack_boss',
-  'celebrate',
-  'emote',
-  'reposition',
-  'miss',
-  'sleep',
-  'ascend',
-];
+const IDS = CHAMPION_IDS;
 const LOOPS = new Set(['idle', 'aim', 'reposition', 'sleep']);
 const MOODS = ['neutral', 'happy', 'sleepy'];
 const WEAPONS: Record<string, string[]> = {
@@ -98,7 +85,7 @@ const requested = (): string[] => [
 
 const io = new NodeIO().registerExtensions([KHRMaterialsSpecular, KHRMaterialsIOR]);
 const generate = (out: string) =>
-  execFileSync(process.execPath, [join(WEB, 'tools/art/generate.mjs'), out], { stdio: 'pipe' });
+  execFileSync(process.execPath, ['--import', 'tsx', join(WEB, 'tools/art/generate.mjs'), out], { stdio: 'pipe' });
 
 function listFiles(root: string): string[] {
   const out: string[] = [];

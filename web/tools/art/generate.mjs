@@ -1,6 +1,6 @@
-#!/usr/bin/env node
+#!/usr/bin/env -S npx tsx
 // Writes the whole character tree: rigged models, role clips, portraits and sprites.
-// Usage: node tools/art/generate.mjs [outDir]   (default: web/docs/characters)
+// Usage: tsx tools/art/generate.mjs [outDir]   (default: web/generated/docs/characters)
 import { mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,7 +12,9 @@ import { fk } from './lib/rig.mjs';
 import { spriteFiles } from './lib/sprites.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-export const DEFAULT_OUT = resolve(here, '../../docs/characters');
+/** Everything the art tools write; the build ships it as it is laid out here. */
+export const GENERATED = resolve(here, '../../generated');
+export const DEFAULT_OUT = join(GENERATED, 'docs/characters');
 
 /** Mean crown height over the idle clip at model scale 1: the manifests' `normHeight`. */
 export function normHeight(champ) {

@@ -1,14 +1,14 @@
-#!/usr/bin/env node
+#!/usr/bin/env -S npx tsx
 // Renders contact sheets of the generated tree with three.js in headless Chromium:
 // one sheet per champion (several roles, large and at on-screen size) and one of all sprites.
-// Usage: node tools/art/preview.mjs [--role ROLE]   (writes build/art-preview/ at the repo root;
+// Usage: tsx tools/art/preview.mjs [--role ROLE]   (writes build/art-preview/ at the repo root;
 // --role adds a filmstrip of that role for every champion)
 import { mkdirSync, readFileSync, writeFileSync, existsSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, resolve, extname, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { CHAMPIONS } from './lib/champions.mjs';
-import { generate, DEFAULT_OUT } from './generate.mjs';
+import { generate, DEFAULT_OUT, GENERATED } from './generate.mjs';
 import { LENGTHS } from './lib/anim.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -150,8 +150,9 @@ async function main() {
     await page.route(`${ORIGIN}/**`, async (route) => {
       const path = decodeURIComponent(new URL(route.request().url()).pathname);
       if (path === '/' || path === '/index.html') return route.fulfill({ body: html, contentType: 'text/html' });
-      const file = resolve(web, `.${path}`);
-      if (!file.startsWith(web) || !existsSync(file)) return route.fulfill({ status: 404, body: '' });
+      const from = path.startsWith('/docs/') ? GENERATED : web;
+      const file = resolve(from, `.${path}`);
+      if (!file.startsWith(from) || !existsSync(file)) return route.fulfill({ status: 404, body: '' });
       return route.fulfill({
         body: readFileSync(file),
         contentType: TYPES[extname(file)] ?? 'application/octet-stream',

@@ -3,21 +3,9 @@
 import { P, mix, plus, track, wave, resolve } from './pose.mjs';
 import { FPS } from './gltf.mjs';
 import { rng } from './math.mjs';
+import { ROLES } from '../../../src/types.ts';
 
-export const ROLES = [
-  'idle',
-  'alert',
-  'aim',
-  'attack',
-  'attack_crit',
-  'attack_boss',
-  'celebrate',
-  'emote',
-  'reposition',
-  'miss',
-  'sleep',
-  'ascend',
-];
+export { ROLES };
 export const LOOPS = new Set(['idle', 'aim', 'reposition', 'sleep']);
 
 export const LENGTHS = {

@@ -3,8 +3,9 @@
 import { add, sub, scale, norm, lerp, smooth } from './math.mjs';
 import { MeshBuilder, boneWeights, rigid } from './mesh.mjs';
 import { JOINT_NAMES, buildSkeleton } from './rig.mjs';
+import { CHAMPION_IDS } from '../../../src/types.ts';
 
-export const CHAMPIONS = ['archer', 'mage', 'wizard', 'rogue'];
+export { CHAMPION_IDS as CHAMPIONS };
 
 export const BODIES = {
   archer: {

@@ -3,8 +3,8 @@
 // back. It sits beside the champion, never leaves the window, and takes clicks
 // through the overlay with its own region.
 
-import './adventureNote.css';
-import type { RectLike } from './regions';
+import './note.css';
+import type { RectLike } from '../regions';
 
 export const NOTE_REGION = 'adventure';
 /** Size assumed while the card has no layout yet. */

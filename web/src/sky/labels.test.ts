@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FloatLabels, labelPose } from './floatLabels';
+import { FloatLabels, labelPose } from './labels';
 
 describe('labelPose', () => {
   it.each([

@@ -5,14 +5,22 @@
 // fly redraws a few small areas; a canvas over the whole sky would redraw the
 // whole window each time.
 
-import type { CompanionBus } from './companionBus';
-import type { DevSwitches } from './devSwitches';
-import { hexColor } from './elements';
-import { FloatLabels } from './floatLabels';
-import type { IdleState } from './idle';
-import type { View } from './world';
-import { createSim, spawnAdTarget, type Sim, type SimEvents, type SimHooks, type SimObject, type SimUnit } from './sim';
-import './simScene.css';
+import type { CompanionBus } from '../companionBus';
+import type { DevSwitches } from '../devSwitches';
+import { hexColor } from '../elements';
+import { FloatLabels } from './labels';
+import type { IdleState } from '../idle';
+import type { View } from '../world';
+import {
+  createSim,
+  spawnAdTarget,
+  type Sim,
+  type SimEvents,
+  type SimHooks,
+  type SimObject,
+  type SimUnit,
+} from '../sim';
+import './scene.css';
 
 /** A unit as the scene mounts it: the simulation's fields plus its projectile's picture. */
 export interface SceneUnit extends SimUnit {

@@ -1,34 +1,32 @@
 // The champions standing in this window: mounting and removing units, where
-// they stand on the rail, hover growth, the drag, the per-champion save, and
-// the scene's answers to the menu (unlocks, roster). The rules live in
-// ./units; this is the DOM and three.js glue.
+// they stand on the rail, hover growth, the drag and the per-champion save.
+// The rules live beside this file; this is the DOM and three.js glue. The
+// menu's roster and unlock requests are ./protocol's.
 
 import type { Material, Mesh } from 'three';
-import './unitsScene.css';
-import type { WindowRole } from './bridge';
-import { Champion } from './champions/champion';
-import { CHAMPION_IDS, isChampionId, roster } from './champions/roster';
-import type { ChampionId, CompanionBus } from './companionBus';
-import { Emitter } from './events';
-import type { IdleState } from './idle';
-import type { Interactivity } from './interactivity';
-import type { SceneSettings } from './settings';
-import { statsRecord } from './sim/economy';
-import { PROJ_DIR } from './sprites';
-import type { Band, Stage } from './stage';
-import { rollTempo } from './timing';
-import { setUnitSleeping } from './units/cursor';
-import { deployOwned } from './units/deploy';
-import { UnitDom } from './units/dom';
-import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './units/drag';
-import { updateHover } from './units/hover';
-import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './units/input';
-import { restoredX } from './travel/away';
-import { naturalHeight, ribbonSlotX } from './units/rail';
-import { type MountOptions, projectileArt, type Unit, unitFields } from './units/record';
-import { createSaveWriter, ownedAtStartup, type SaveBlob } from './units/save';
-import { emitRosterState as emitRoster, startReveal, unlockChampion } from './units/unlock';
-import type { View } from './world';
+import './scene.css';
+import type { WindowRole } from '../bridge';
+import { Champion } from '../champions/champion';
+import { isChampionId, roster } from '../champions/roster';
+import type { ChampionId, CompanionBus } from '../companionBus';
+import { Emitter } from '../events';
+import type { IdleState } from '../idle';
+import type { Interactivity } from '../interactivity';
+import type { SceneSettings } from '../settings';
+import { statsRecord } from '../sim/economy';
+import { PROJ_DIR } from '../sprites';
+import type { Band, Stage } from '../stage';
+import { rollTempo } from '../timing';
+import { setUnitSleeping } from './cursor';
+import { UnitDom } from './dom';
+import { type CrossDir, grabOffsets, noNeighbour, startDrag, type DragTarget } from './drag';
+import { updateHover } from './hover';
+import { type KeyPress, onRadialKey, openMenuFrom, openRadialFrom } from './input';
+import { restoredX } from '../travel/away';
+import { naturalHeight, ribbonSlotX } from './rail';
+import { type MountOptions, projectileArt, type Unit, unitFields } from './record';
+import { createSaveWriter, type SaveBlob } from './save';
+import type { View } from '../world';
 
 export type { Unit };
 
@@ -46,8 +44,6 @@ export interface UnitsHud {
 export interface UnitsEvents extends Record<string, unknown> {
   /** A unit left this window; its projectiles may still fly. */
   removed: Unit;
-  /** A burst of sparkle at the unit's chest (the unlock reveal). */
-  burst: { unit: Unit; color: number };
   /** A drag that moved put the unit down. */
   landed: Unit;
   /** A unit now stands in this window. */
@@ -70,6 +66,8 @@ export interface UnitsDeps {
   hud: UnitsHud;
   /** The save as read at page start. */
   snapshot: SaveBlob;
+  /** The owned champions, as the save records them (the roster protocol appends to it). */
+  owned: readonly ChampionId[];
   /** A crossing to the neighbour on `dir`; true once the host has taken the champion. */
   cross?(u: Unit, dir: CrossDir): Promise<boolean>;
   /** The end of a drag that arrived through a seam. */
@@ -78,8 +76,6 @@ export interface UnitsDeps {
   saveAway?(units: readonly Unit[]): void;
   /** A satellite's unit left: its progress stays on record, its spot here does not. */
   leftAway?(u: Unit): void;
-  /** Owned champions the home window leaves to the satellites they stand on. */
-  awayAtStart?: ReadonlySet<string>;
 }
 
 /** How often a satellite records where a dragged champion is: a quit mid-drag finds it near there. */
@@ -94,17 +90,9 @@ export function createUnitsScene(d: UnitsDeps) {
   const dom = new UnitDom(d.doc, view);
   /** This window's units, in mounting order. */
   const units: Unit[] = d.list ?? [];
-  /** The owned champions, in roster order, then in unlock order. */
-  const owned: ChampionId[] = ownedAtStartup(d.snapshot, CHAMPION_IDS);
-  /** Paid for during a summon's drumroll, not yet on the rail. */
-  const held = new Set<ChampionId>();
   const writer = createSaveWriter({ snapshot: d.snapshot, isHome });
   // Units between grab and release keep their region at the whole window.
   const dragging = new Set<Unit>();
-  // Known once the home window's deploy has ended (a satellite knows at once);
-  // a request before then is answered when it has.
-  let rosterKnown = !isHome;
-  let rosterAsked = false;
   let crossDragHost = false;
   // A confirmed developer reset: nothing here writes again.
   let stopped = false;
@@ -117,21 +105,12 @@ export function createUnitsScene(d: UnitsDeps) {
 
   function save(): void {
     if (stopped) return;
-    writer.save(units, owned, settings);
+    writer.save(units, d.owned, settings);
     if (!isHome) d.saveAway?.(units);
   }
 
   function reportStats(): void {
     bus.emit('champion-stats', statsRecord(units));
-  }
-
-  function emitRosterState(): void {
-    emitRoster(owned, bus);
-  }
-
-  function onRosterRequest(): void {
-    if (rosterKnown) emitRosterState();
-    else rosterAsked = true;
   }
 
   // ---- placement ----
@@ -403,69 +382,14 @@ export function createUnitsScene(d: UnitsDeps) {
     );
   }
 
-  // ---- the menu's requests ----
-
-  function onUnlock(detail: unknown): void {
-    void unlockChampion(detail, {
-      owned,
-      held,
-      mountUnit: (id) => mountUnit(id),
-      findUnit: (id) => findUnit(id),
-      placeUnplacedOnRibbon,
-      startReveal: (r) => startReveal(r, (v, color) => events.emit('burst', { unit: v as Unit, color })),
-      save,
-      bus,
-    });
-  }
-
-  /** The bus events the units answer. */
-  function onBusEvent(type: string, detail: unknown): void {
-    switch (type) {
-      case 'unlock-champion':
-        onUnlock(detail);
-        break;
-      case 'request-roster':
-        onRosterRequest();
-        break;
-      case 'switch-champion':
-        if (isChampionId(detail)) bus.activeChampion = detail;
-        break;
-      default:
-        break;
-    }
-  }
-
-  /** Home window: mounts the owned champions; the roster is known once it ends, however it ends. */
-  async function deploy(): Promise<boolean> {
-    if (!isHome) return false;
-    const away = d.awayAtStart;
-    const ok = await deployOwned({
-      owned: away ? owned.filter((id) => !away.has(id)) : owned,
-      mountUnit: (id) => mountUnit(id),
-      reportStats,
-      placeUnplacedOnRibbon,
-      emitRosterState,
-    });
-    rosterKnown = true;
-    // A completed deploy has reported the roster already.
-    if (rosterAsked && !ok) emitRosterState();
-    rosterAsked = false;
-    // The same whatever the deploy did: a stored peek hides what did arrive.
-    if (hud.peek || hud.hidden) hud.applyVisibility();
-    return ok;
-  }
-
   return {
     events,
     /** This window's units, in mounting order. */
     list: units as readonly Unit[],
-    owned: owned as readonly ChampionId[],
     findUnit,
     mountUnit,
     removeUnit,
     attachDrag,
-    deploy,
-    onBusEvent,
     save,
     /** After a confirmed developer reset: nothing writes the save or the away records again. */
     stopSaving() {
@@ -477,7 +401,6 @@ export function createUnitsScene(d: UnitsDeps) {
       for (const u of [...units]) removeUnit(u);
     },
     reportStats,
-    emitRosterState,
     refloor,
     placeOnRibbon,
     placeUnplacedOnRibbon,

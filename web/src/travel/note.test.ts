@@ -9,8 +9,8 @@ import {
   notePlacement,
   REPAINT_FRAMES,
   TITLE,
-} from './adventureNote';
-import type { RectLike } from './regions';
+} from './note';
+import type { RectLike } from '../regions';
 
 const W = 1024;
 const H = 600;

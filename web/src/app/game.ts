@@ -6,22 +6,24 @@
 //   stage      three.js scene, camera, renderer
 //   regions    the window's mouse-capturing rectangles, reported to the host
 //   hud        ribbon, status bar, peek and hide (pills on the home window only)
-//   units      champions on the rail: mount, drag, save, the menu's requests
+//   units      champions on the rail: mount, drag, save
+//   travel     journeys between monitors; the drag's crossing needs only the host
 //   simScene   falling targets, projectiles and effects, drawn from the simulation
+//   protocol   the menu's roster, deploy and unlock requests to the units
 //   settings   the menu's settings reaching units, HUD, host and save
 //   menu       the Companion Menu over the scene (ui/), on the bus
 
-import { getWindowConfig, invoke, listen, setKeyboard, type WindowRole } from './bridge';
-import { holdBusEvents } from './busInbox';
+import { getWindowConfig, invoke, listen, setKeyboard, type WindowRole } from '../bridge';
+import { holdBusEvents } from '../busInbox';
 import { CLOCK_MS, createSecondClock } from './clock';
-import { type BusEventName, bus } from './companionBus';
-import { createDevSwitches, type DevSwitches, readAdmin } from './devSwitches';
-import { FloatLabels } from './floatLabels';
+import { type BusEventName, bus } from '../companionBus';
+import { createDevSwitches, type DevSwitches, readAdmin } from '../devSwitches';
+import { FloatLabels } from '../sky/labels';
 import { createFrame } from './frame';
-import { createDevRibbon, createHud, createRunTime, type Hud } from './hud';
-import { createIdleState, type IdleState, isUserAway, onSessionIdle } from './idle';
-import { createInteractivity, sendToHost } from './interactivity';
-import { createKeyboardWants } from './keyboard';
+import { createDevRibbon, createHud, createRunTime, type Hud } from '../hud';
+import { createIdleState, type IdleState, isUserAway, onSessionIdle } from '../idle';
+import { createInteractivity, sendToHost } from '../interactivity';
+import { createKeyboardWants } from '../keyboard';
 import { createFrameLoop } from './loop';
 import { paceFor } from './pacing';
 import {
@@ -32,12 +34,12 @@ import {
   restoreSettings,
   SETTING_RELAY_KEY,
   type SceneSettings,
-} from './settings';
-import { burst, chestPos, handleBusEvent } from './sim';
-import { createSimScene, type SimScene } from './simScene';
-import { type Band, NO_BAND, Stage, webGLMaker } from './stage';
+} from '../settings';
+import { burst, chestPos, handleBusEvent } from '../sim';
+import { createSimScene, type SimScene } from '../sky/scene';
+import { type Band, NO_BAND, Stage, webGLMaker } from '../stage';
 import { applyStepAside, createPause, pausable } from './stepAside';
-import { CHAMPION_IDS } from './champions/roster';
+import { CHAMPION_IDS } from '../champions/roster';
 import {
   clearAwaySpot,
   leaveAway,
@@ -47,16 +49,17 @@ import {
   settleAwayAtStart,
   startTravel,
   takeInAwayProgress,
-  type Travel,
+  crossToNeighbour,
   writeAway,
-} from './travel';
-import { onCursorFeed } from './units/cursor';
-import { isTyping } from './units/input';
-import { ownedAtStartup, readSave, readSettings, SAVE_KEY, type SaveBlob, savedMana, savedScore } from './units/save';
-import { mountMenu } from './ui/main';
-import { createUnitsScene, type Unit, type UnitsScene } from './unitsScene';
-import { createWindowReset, isResetSignal } from './windowReset';
-import { View } from './world';
+} from '../travel';
+import { onCursorFeed } from '../units/cursor';
+import { isTyping } from '../units/input';
+import { ownedAtStartup, readSave, readSettings, SAVE_KEY, type SaveBlob, savedMana, savedScore } from '../units/save';
+import { mountMenu } from '../ui/main';
+import { createUnitsProtocol } from '../units/protocol';
+import { createUnitsScene, type Unit, type UnitsScene } from '../units/scene';
+import { createWindowReset, isResetSignal } from '../windowReset';
+import { View } from '../world';
 
 /** Room around the champions when only they are drawn, in px; the band's edges snap to this. */
 const BAND_STEP = 64;
@@ -191,8 +194,6 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     clearFloatingLabels: () => floatLabels.clear(),
   });
 
-  // Set once the units exist: a drag can't reach a seam before then.
-  let travel: Travel<Unit> | null = null;
   const units = createUnitsScene({
     doc: document,
     win: window,
@@ -206,17 +207,25 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     regions,
     hud,
     snapshot,
+    owned: ownedNow,
     endCrossDrag: () => void invoke('end_cross_drag').catch(() => {}),
-    cross: (u, dir) => (travel ? travel.cross(u, dir) : Promise.resolve(false)),
+    cross: crossToNeighbour,
     saveAway: (list) => writeAway(list, undefined, role.label),
     leftAway: (u) => leaveAway(u, role.label),
-    awayAtStart: away?.staying,
   });
   // A champion standing here is no satellite's to restore.
   if (role.isHome) units.events.on('mounted', (u) => clearAwaySpot(u.id));
-  // Journeys between monitors: the crossing, arrivals, the recall, the note.
-  const journeys = startTravel({ doc: document, win: window, role, view, units, regions, bus });
-  travel = journeys.travel;
+  // The window's size again: camera, bounds, the units' spots, the HUD's pinning.
+  const refit = (): void => {
+    const [w, h] = windowSize();
+    view.setSize(w, h);
+    stage.fit(w, h, window.devicePixelRatio);
+    units.resize();
+    hud.applyRibbonStyle();
+    units.placeUnplacedOnRibbon();
+  };
+  // Journeys between monitors: arrivals, the recall, the note, new neighbours.
+  const journeys = startTravel({ doc: document, role, view, units, regions, bus, refit });
 
   const simScene = createSimScene({
     units: team,
@@ -234,6 +243,17 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     floatLabels,
   });
 
+  // The menu's roster, deploy and unlock requests.
+  const protocol = createUnitsProtocol({
+    isHome: role.isHome,
+    bus,
+    owned: ownedNow,
+    awayAtStart: away?.staying,
+    scene: units,
+    hud,
+    burst: (u, color) => burst(simScene.sim, chestPos(u), color),
+  });
+
   const settingsPart = createSettings({
     settings,
     bus,
@@ -249,7 +269,6 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   hud.events.on('recall', () => units.recallToNameplates());
   hud.events.on('clearance', () => units.refloor());
   hud.events.on('shown', () => units.placeUnplacedOnRibbon());
-  units.events.on('burst', ({ unit, color }) => burst(simScene.sim, chestPos(unit), color));
 
   const resetWriters: (() => void)[] = [units.stopSaving, () => run.stop()];
   // A reset made in another window: stop, drop the champions, reload.
@@ -335,7 +354,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   const onBusEvent = (type: BusEventName, detail: unknown): void => {
     // The home window saves settings; a satellite hands its menu's changes over.
     if (type === 'setting' && settingsPart.onSetting(detail) && !role.isHome) relaySetting(detail);
-    units.onBusEvent(type, detail);
+    protocol.onBusEvent(type, detail);
     handleBusEvent(simScene.sim, type, detail);
   };
   bus.on(onBusEvent);
@@ -371,7 +390,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   }
   settingsPart.start();
 
-  void units.deploy().then(async () => {
+  void protocol.deploy().then(async () => {
     if (!away?.returning.length) return;
     // Their satellite is gone: they come home as the bell brings them, every
     // champion onto its nameplate (once the faces have sized the nameplates).
@@ -429,14 +448,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   stage.events.on('request', () => loop.wake());
   loop.start();
 
-  window.addEventListener('resize', () => {
-    const [w, h] = windowSize();
-    view.setSize(w, h);
-    stage.fit(w, h, window.devicePixelRatio);
-    units.resize();
-    hud.applyRibbonStyle();
-    units.placeUnplacedOnRibbon();
-  });
+  window.addEventListener('resize', refit);
   clock.every(units.refreshRegions);
   window.addEventListener('beforeunload', () => isolated('save', units.save));
   document.addEventListener('visibilitychange', () => {

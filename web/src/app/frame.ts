@@ -2,12 +2,12 @@
 // tests and the benchmark drive this same list, with the parts that need a
 // page (the sky's elements, models, hit boxes, the HUD, the draw) left out.
 
-import type { IdleState } from './idle';
-import { updateUnitAI } from './sim/ai';
-import { ageBlooms, ageParticles } from './sim/particles';
-import { flyArrows } from './sim/projectiles';
-import { maybeSpawn, moveTargets } from './sim/targets';
-import type { Sim } from './sim/types';
+import type { IdleState } from '../idle';
+import { updateUnitAI } from '../sim/ai';
+import { ageBlooms, ageParticles } from '../sim/particles';
+import { flyArrows } from '../sim/projectiles';
+import { maybeSpawn, moveTargets } from '../sim/targets';
+import type { Sim } from '../sim/types';
 
 /** What the units do each frame after their AI has thought. */
 export interface FrameUnits {
