@@ -400,8 +400,8 @@ describe('the developer ribbon', () => {
           const Native = window.WebSocket;
           window.__sockets = 0;
           window.WebSocket = class extends Native {
-            constructor(...args: ConstructorParameters<typeof WebSocket>) {
-              super(...args);
+            constructor(url: string | URL, protocols?: string | string[]) {
+              super(url, protocols);
               window.__sockets++;
             }
           };
