@@ -3,7 +3,7 @@
 // for a click or a drag), stays above and out of the window lists, steps aside
 // for a full-screen window whether it is active or not, runs once per session
 // and writes its login entry.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { execFile } from 'node:child_process';
@@ -65,10 +65,6 @@ async function startClient(desk, title, x = 60) {
     await waitFor(`client ${title} active`, async () => (await active(desk)) === id);
     return id;
   }
-}
-
-async function overlayIds(app) {
-  return Object.fromEntries((await app.windows()).map((w) => [w.label, w.xid]));
 }
 
 // Every overlay managed by the window manager, mapped, and its page started.

@@ -170,10 +170,15 @@ export class VirtualDesktop {
   }
 
   async stop() {
-    for (const p of this.procs.reverse()) {
+    // Each one gone before its folder goes; one that ignores SIGTERM is killed.
+    await Promise.all(this.procs.reverse().map(async (p) => {
+      if (p.exitCode !== null || p.signalCode !== null) return;
+      const gone = new Promise((r) => p.once('exit', r));
       try { p.kill('SIGTERM'); } catch { /* already gone */ }
-    }
-    await sleep(200);
+      const late = setTimeout(() => p.kill('SIGKILL'), 5000);
+      await gone;
+      clearTimeout(late);
+    }));
     // Web processes of the program may still be writing their shader cache as they go.
     try {
       rmSync(this.dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });

@@ -275,7 +275,12 @@ for (const composited of [true, false]) {
         await waitFor('peek', peekOn, { timeout: 10000 });
         await goneFrom('the menu', panel);
         await goneFrom('the ribbon', ribbon);
-        await sleep(3000);
+        // Counted in the page's own frames: its upkeep has run many times since.
+        await app.eval('main', `new Promise((r) => {
+          let left = 120;
+          const f = () => (--left > 0 ? requestAnimationFrame(f) : r(true));
+          requestAnimationFrame(f);
+        })`);
         await goneFrom('the menu, still', panel);
         const regions = app.seen((l) => l.type === 'command' && l.label === 'main' && l.command === 'update_hit_regions').at(-1);
         assert.ok(!regions.args.regions.some((r) => r.w >= 300 && r.h >= 300), `nothing of the menu captures: ${JSON.stringify(regions.args)}`);
@@ -298,13 +303,15 @@ for (const composited of [true, false]) {
         await desk.x('xdotool', ['key', 'ctrl+alt+h']);
         await waitFor('peek by the new chord', peekOn, { timeout: 10000 });
         await goneFrom('the menu', panel);
-        await desk.x('xdotool', ['key', 'ctrl+grave']);
-        await sleep(1000);
-        assert.equal(await peekOn(), true, 'the old chord no longer toggles');
-        await goneFrom('the menu after the old chord', panel);
         await grab(desk, shotFile('peek-rebound'));
+        // The old chord, then the new one: keys arrive in order, so once the new
+        // chord's toggle is in, the old one has had its chance and made none.
+        const chords = app.mark();
+        await desk.x('xdotool', ['key', 'ctrl+grave']);
         await desk.x('xdotool', ['key', 'ctrl+alt+h']);
+        await app.expectLine('the new chord toggles', (l) => l.type === 'event' && l.event === 'toggle-peek', { from: chords, timeout: 10000 });
         await waitFor('back by the new chord', async () => !(await peekOn()), { timeout: 10000 });
+        assert.equal(app.seen((l) => l.type === 'event' && l.event === 'toggle-peek', chords).length, 1, 'the old chord no longer toggles');
         await panelWhole('settings-after-rebound', 2000);
         assert.ok(app.seen((l) => l.type === 'event' && l.event === 'toggle-peek', bound).length >= 2);
         await closePanel();

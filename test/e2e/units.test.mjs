@@ -2,7 +2,7 @@
 // monitor and the overlay takes the mouse only over them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
 
 const TEAM = ['archer', 'mage', 'wizard', 'rogue'];
@@ -57,5 +57,4 @@ test('the overlay takes the mouse only over a champion', async () => {
   const from2 = app.mark();
   await desk.x('xdotool', ['mousemove', '400', '40']);
   await app.expectLine('pass-through over the sky', (l) => l.type === 'ignore-mouse' && l.label === 'main' && l.ignore === true, { from: from2 });
-  await sleep(100);
 });

@@ -3,7 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readdirSync } from 'node:fs';
-import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
+import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness } from './harness.mjs';
 
 const MAIN = { w: 640, h: 400 };
@@ -133,9 +133,9 @@ test('a reported region takes the mouse only over itself; clicks elsewhere fall 
     });
     assert.ok(captured);
     xevOut = '';
+    // Over the region the overlay takes this click; the window underneath
+    // hears only the second one, after the switch back.
     await desk.x('xdotool', ['click', '1']);
-    await sleep(300);
-    assert.doesNotMatch(xevOut, /ButtonPress/, 'the overlay takes the click over its region');
 
     const from2 = app.mark();
     await desk.x('xdotool', ['mousemove', String(MAIN.w + 200), '150']);
@@ -143,6 +143,8 @@ test('a reported region takes the mouse only over itself; clicks elsewhere fall 
     await waitFor('empty input shape', async () => (await overlays())['overlay-1'].input_shape.length === 0);
     await desk.x('xdotool', ['click', '1']);
     await waitFor('the click to reach the window underneath', () => /ButtonPress/.test(xevOut));
+    // The server delivers in order: had the first click passed through, it would show before this one.
+    assert.equal(xevOut.match(/ButtonPress/g).length, 1, 'the overlay takes the click over its region');
   } finally {
     xev.kill();
     await app.eval('overlay-1', "window.brindlowBridge.invoke('update_hit_regions', { regions: [] })");

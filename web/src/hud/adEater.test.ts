@@ -151,11 +151,27 @@ describe('AdEaterClient against a loopback server', () => {
     const port = await listen();
     const spawn = vi.fn();
     const received = vi.fn();
+    // Real timers, with the retries still waiting kept in view.
+    const pending = new Set<ReturnType<typeof setTimeout>>();
     client = new AdEaterClient({
       spawnAdTarget: spawn,
       WebSocket: WsClient as unknown as AdSocketCtor,
       port,
       reconnectMs: 50,
+      timers: {
+        setTimeout: (fn, ms) => {
+          const h = setTimeout(() => {
+            pending.delete(h);
+            fn();
+          }, ms);
+          pending.add(h);
+          return h;
+        },
+        clearTimeout: (h) => {
+          pending.delete(h as ReturnType<typeof setTimeout>);
+          clearTimeout(h as ReturnType<typeof setTimeout>);
+        },
+      },
     });
     let conn = nextConnection();
     client.set(true);
@@ -193,7 +209,9 @@ describe('AdEaterClient against a loopback server', () => {
     server?.on('connection', reconnected);
     client.set(false);
     await gone;
-    await new Promise((r) => setTimeout(r, 300));
+    // No socket and no retry waiting: nothing is left that could dial again.
+    expect(client.socket).toBeNull();
+    expect(pending.size).toBe(0);
     expect(reconnected).not.toHaveBeenCalled();
     expect(received).not.toHaveBeenCalled();
   });

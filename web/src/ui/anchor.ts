@@ -4,7 +4,7 @@ import type { RectLike } from '../regions';
 
 /** The panel's fixed width, in px. */
 export const PANEL_W = 340;
-/** The panel's least distance from the window's edges, in px (menu.css caps its height with the same figure). */
+/** The panel's least distance from the window's edges, in px (companionMenu.css caps its height with the same figure). */
 export const PANEL_PAD = 8;
 
 export interface PanelPos {

@@ -112,6 +112,8 @@ export interface OpenOptions {
   deviceScaleFactor?: number;
   /** Local-storage entries put in place before the first load of the tab (a reload keeps what the page wrote). */
   storage?: Record<string, string>;
+  /** Playwright's clock in the page from its first script: time flows as usual until the test moves it on. */
+  clock?: boolean;
 }
 
 function seedStorage(entries: Record<string, string>): void {
@@ -138,6 +140,7 @@ export async function open(browser: Browser, origin: string, url: string, opts: 
   if (opts.storage) await context.addInitScript(seedStorage, opts.storage);
   if (opts.init) await context.addInitScript(opts.init);
   const page = await context.newPage();
+  if (opts.clock) await page.clock.install();
   const errors: string[] = [];
   const warnings: string[] = [];
   page.on('pageerror', (e) => errors.push(String(e)));

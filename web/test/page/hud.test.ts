@@ -5,7 +5,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { WebSocketServer, type WebSocket } from 'ws';
-import { launch, missingWizardModel, open, type Opened } from './browser';
+import { launch, missingWizardModel, open, type OpenOptions, type Opened } from './browser';
 import type { BusRecord } from './bus-probe';
 import { HUD_URL, serveHudHarness } from './hudHarness';
 import type { StaticServer } from './server';
@@ -18,6 +18,12 @@ const SAVE_KEY = 'avatarPlayer.v2';
 const ADMIN = { 'brindlow.admin': '1' };
 // The port the page's policy and the AdEater bridge agree on.
 const AD_PORT = 17311;
+
+declare global {
+  interface Window {
+    __sockets: number;
+  }
+}
 
 interface Box {
   x: number;
@@ -48,8 +54,17 @@ const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefi
 // The deploy ends with the roster report.
 const deployed = (page: Page) => until(page, () => window.__bus.events.some((e) => e.type === 'roster-state'));
 
-async function openHud(storage: Record<string, string> = {}, role: typeof HOME = HOME): Promise<Opened> {
-  const o = await open(browser, site.origin, `${HUD_URL}?calm`, { standIn: { role }, viewport: VIEW, storage });
+async function openHud(
+  storage: Record<string, string> = {},
+  role: typeof HOME = HOME,
+  extra: Pick<OpenOptions, 'init' | 'clock'> = {},
+): Promise<Opened> {
+  const o = await open(browser, site.origin, `${HUD_URL}?calm`, {
+    standIn: { role },
+    viewport: VIEW,
+    storage,
+    ...extra,
+  });
   opened.push(o);
   // A satellite deploys nothing; its settings report comes one task after start-up.
   if (role.isHome) await deployed(o.page);
@@ -377,7 +392,21 @@ describe('the developer ribbon', () => {
       await server.listen();
       // A fresh install, so no champion eats the targets; its first-summon modal
       // covers the ribbon, so the button gets its clicks directly.
-      const { page } = await openHud(ADMIN);
+      // Every socket the page opens is counted where it is made, so a retry shows
+      // even before it reaches the server.
+      const { page } = await openHud(ADMIN, HOME, {
+        clock: true,
+        init: () => {
+          const Native = window.WebSocket;
+          window.__sockets = 0;
+          window.WebSocket = class extends Native {
+            constructor(url: string | URL, protocols?: string | string[]) {
+              super(url, protocols);
+              window.__sockets++;
+            }
+          };
+        },
+      });
       const ab = page.locator('.ab-adeater');
       await ab.dispatchEvent('click');
       expect(await ab.textContent()).toBe('AdEater ◦');
@@ -417,7 +446,9 @@ describe('the developer ribbon', () => {
       await closed;
       expect(await ab.textContent()).toBe('AdEater');
       expect(await page.locator('.ab-fall').getAttribute('class')).not.toContain('locked');
-      await page.waitForTimeout(2600);
+      // Past the 2 s a retry would wait: no third socket.
+      await page.clock.runFor(2600);
+      expect(await page.evaluate(() => window.__sockets)).toBe(2);
       expect(server.connections).toBe(2);
       // Nothing is ever sent.
       expect(server.received).toEqual([]);

@@ -35,6 +35,18 @@ async function openPage(opts: Parameters<typeof open>[3] = {}): Promise<Opened> 
 
 const calls = (page: Page) => page.evaluate(() => window.__bridge.calls);
 const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 15_000 });
+// Resolves in a later task of the page: whatever the earlier ones queued has run.
+const nextTask = (page: Page) => page.evaluate(() => new Promise<void>((r) => setTimeout(r, 0)));
+const frames = (page: Page, n: number) =>
+  page.evaluate(
+    (count) =>
+      new Promise<void>((r) => {
+        let left = count;
+        const f = () => (--left > 0 ? requestAnimationFrame(f) : r());
+        requestAnimationFrame(f);
+      }),
+    n,
+  );
 
 // Whatever the case, the page stays within its own origin and policy and throws nothing.
 function expectClean(o: Opened) {
@@ -148,7 +160,7 @@ describe('scene start-up', () => {
     });
     const { page } = o;
     await until(page, () => !document.getElementById('hit'));
-    await page.waitForTimeout(100); // a few frames of the loop without a renderer
+    await frames(page, 5); // a few frames of the loop without a renderer
     expect(o.warnings.some((w) => w.startsWith('webgl unavailable'))).toBe(true);
     expect(await page.locator('#stage canvas').count()).toBe(0);
     expect((await calls(page))[0]?.command).toBe('get_window_config');
@@ -197,7 +209,7 @@ describe('region reporting in the page', () => {
     const o = await openHarness();
     await o.page.click('#five');
     await until(o.page, () => window.__bridge.calls.length > 0);
-    await o.page.waitForTimeout(50);
+    await nextTask(o.page);
     const r = await reports(o.page);
     expect(r).toHaveLength(1);
     expect(r[0]!.args).toEqual({
@@ -217,7 +229,7 @@ describe('region reporting in the page', () => {
           setTimeout(() => {
             setRegion('b', null); // set and cleared across tasks
             setRegion('c', { left: 1, top: 2, width: 3, height: 4 });
-            setTimeout(done, 20);
+            setTimeout(done, 0);
           }, 0);
         }),
     );
@@ -243,7 +255,7 @@ describe('region reporting in the page', () => {
     const sent = await o.page.evaluate(async () => {
       const { setRegionFromEl } = window.__regions;
       const panel = document.getElementById('panel')!;
-      const tick = () => new Promise((r) => setTimeout(r, 10));
+      const tick = () => new Promise((r) => setTimeout(r, 0));
       const last = () => window.__bridge.calls.at(-1)!.args;
       setRegionFromEl('menu', panel);
       await tick();

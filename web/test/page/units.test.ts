@@ -31,11 +31,12 @@ afterAll(async () => {
   await site?.close();
 });
 
-async function openWith(save?: object): Promise<Opened> {
+async function openWith(save?: object, clock = false): Promise<Opened> {
   const o = await open(browser, site.origin, `${HARNESS_URL}?calm`, {
     standIn: { role: HOME },
     viewport: VIEW,
     storage: save ? { [SAVE_KEY]: JSON.stringify(save) } : {},
+    clock,
   });
   opened.push(o);
   await deployed(o.page);
@@ -184,7 +185,10 @@ describe('champions on the rail', () => {
 
   it('a click opens the menu at the hit box, holding the whole window while pressed, and pins nothing', async () => {
     // The wizard is not pinned: it stands in the default slot between the others.
-    const { page } = await openWith({ ...TEAM, pos: { archer: -2, rogue: 2 }, placed: { archer: true, rogue: true } });
+    const { page } = await openWith(
+      { ...TEAM, pos: { archer: -2, rogue: 2 }, placed: { archer: true, rogue: true } },
+      true,
+    );
     const wizard = (await hitBoxes(page))[1]!;
     await clearEvents(page);
     const at = centre(wizard);
@@ -193,7 +197,7 @@ describe('champions on the rail', () => {
     const whole = { x: 0, y: 0, w: VIEW.width, h: VIEW.height };
     expect(await lastRegions(page)).toContainEqual(whole);
     // The one-second region refresh must not shrink it back while the button is held.
-    await page.waitForTimeout(1300);
+    await page.clock.runFor(1300);
     expect(await lastRegions(page)).toContainEqual(whole);
     await page.mouse.up();
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -63,9 +62,10 @@ TEST_F(EmbedToolTest, OnlyAChangedFileIsCompressedAgain) {
   ASSERT_EQ(pack(), 0);
   const auto before = cache();
   ASSERT_EQ(before.size(), 2u);
-  const auto index_time = fs::last_write_time(root_ / "out/assets_index.inc");
+  // Dated an hour back, so a rewrite shows however coarse the file system's clock.
+  const auto index_time = fs::last_write_time(root_ / "out/assets_index.inc") - std::chrono::hours(1);
+  fs::last_write_time(root_ / "out/assets_index.inc", index_time);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(pack(), 0);
   EXPECT_EQ(cache(), before);
   EXPECT_EQ(fs::last_write_time(root_ / "out/assets_index.inc"), index_time)
