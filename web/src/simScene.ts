@@ -5,7 +5,7 @@
 // fly redraws a few small areas; a canvas over the whole sky would redraw the
 // whole window each time.
 
-import type { CompanionBus } from './companionBus';
+import type { ChampionId, CompanionBus } from './companionBus';
 import type { DevSwitches } from './devSwitches';
 import { hexColor } from './elements';
 import { FloatLabels } from './floatLabels';
@@ -61,8 +61,10 @@ export interface SimSceneOptions {
   view: View;
   dev?: DevSwitches;
   idle?: IdleState;
-  /** The page's bus: loot and stats go out on it, the active champion comes from it. */
-  bus?: Pick<CompanionBus, 'activeChampion' | 'emit'>;
+  /** The page's bus: loot and stats go out on it. */
+  bus?: Pick<CompanionBus, 'emit'>;
+  /** The champion an unnamed element change is for. */
+  activeChampion?(): ChampionId;
   rand?: () => number;
   setSleeping?(u: SceneUnit, v: boolean): void;
   updateBar?(u: SceneUnit): void;
@@ -179,7 +181,7 @@ export function createSimScene(o: SimSceneOptions): SimScene {
           const p = o.view.toScreen(at.x, at.y, at.z);
           labels().add(text, cls, p.x, p.y, ms);
         }),
-      activeChampion: () => bus?.activeChampion ?? '',
+      activeChampion: () => o.activeChampion?.() ?? '',
       emit: <K extends keyof SimEvents>(type: K, detail: SimEvents[K]) =>
         bus && (bus.emit as (t: K, d: SimEvents[K]) => void)(type, detail),
     },
