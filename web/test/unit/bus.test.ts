@@ -3,7 +3,7 @@ import { trackActiveChampion } from '../../src/activeChampion';
 import { createBus, type BusEventName } from '../../src/companionBus';
 
 describe('companion bus', () => {
-  it('carries events only; the active champion is its owner\'s, changed by switch-champion', () => {
+  it("carries events only; the active champion is its owner's, changed by switch-champion", () => {
     const b = createBus();
     expect(Object.keys(b).sort()).toEqual(['emit', 'on']);
     const active = trackActiveChampion(b);

@@ -1,6 +1,6 @@
 // The panel's share of the window's mouse: the `menu` region kept true to the
-// panel's box while it is open (checked every 200 ms and on every resize), the
-// whole monitor while the first summon's card is up, and the notice's box.
+// panel's box while it is open (checked every 200 ms and on every resize), and
+// the whole monitor while the first summon's card is up.
 
 import { nextTick, onBeforeUnmount, type Ref, watch } from 'vue';
 import type { MenuContext } from '../context';
@@ -18,12 +18,11 @@ export interface MenuRegionDeps {
   ctx: Pick<MenuContext, 'setRegion' | 'setRegionFromEl'>;
   state: RegionState;
   panelEl: Ref<HTMLElement | null>;
-  noticeEl: Ref<HTMLElement | null>;
   viewport: { w: number; h: number };
 }
 
 export function useMenuRegion(d: MenuRegionDeps) {
-  const { ctx, state, panelEl, noticeEl, viewport } = d;
+  const { ctx, state, panelEl, viewport } = d;
   let lastRegion = '';
   /**
    * The modal takes the whole monitor's clicks only once its first picture has
@@ -91,22 +90,13 @@ export function useMenuRegion(d: MenuRegionDeps) {
     ctx.setRegion('menu', null);
   }
 
-  /** The notice takes clicks only where it is drawn, and none while the world is hidden. */
-  function syncNotice(): void {
-    const el = noticeEl.value;
-    if (el && !state.worldHidden) ctx.setRegionFromEl('notice', el);
-    else ctx.setRegion('notice', null);
-  }
-
   function resized(): void {
     if (state.onboarding && onboardShown) ctx.setRegion('menu', { x: 0, y: 0, w: viewport.w, h: viewport.h });
     sync();
-    syncNotice();
   }
 
   // A screen that grows or shrinks (a late image, a reveal, a claimed omen) is re-clamped at once.
   const sizeWatch = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => sync());
-  watch(noticeEl, () => void nextTick(() => requestAnimationFrame(syncNotice)));
   watch(panelEl, (el, old) => {
     if (old) sizeWatch?.unobserve(old);
     if (el) sizeWatch?.observe(el);
@@ -130,5 +120,5 @@ export function useMenuRegion(d: MenuRegionDeps) {
     sizeWatch?.disconnect();
   });
 
-  return { sync, settle, coverForOnboarding, release, syncNotice, resized };
+  return { sync, settle, coverForOnboarding, release, resized };
 }
