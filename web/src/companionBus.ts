@@ -1,5 +1,6 @@
-// The in-page channel between the scene and the menu layer: a few shared fields
-// and synchronous named events. One per window; nothing here crosses windows.
+// The in-page channel between the scene and the menu layer: synchronous named
+// events and nothing else. Each fact they share has its owner elsewhere, which
+// the events change and getters read. One per window; nothing crosses windows.
 
 import type { Rect } from './bridge';
 import type { ChampionId, ElementName } from './types';
@@ -33,6 +34,7 @@ export interface BusEvents {
   /** `hold`: owned and saved now, seen rising when the same id comes again without it. */
   'unlock-champion': { id: ChampionId; first?: boolean; hold?: boolean };
   'grant-xp': { champion: ChampionId; amount: number };
+  /** The active champion is now this one; whoever makes the change says so (see activeChampion). */
   'switch-champion': ChampionId;
   loot: {
     champion: ChampionId;
@@ -56,10 +58,6 @@ export type BusEventName = keyof BusEvents;
 export type BusListener = <K extends BusEventName>(type: K, detail: BusEvents[K]) => void;
 
 export interface CompanionBus {
-  avatarRect: Rect;
-  ribbonRect: Rect | null;
-  isHome: boolean;
-  activeChampion: ChampionId;
   on(fn: BusListener): () => void;
   emit<K extends BusEventName>(type: K, ...detail: BusEvents[K] extends undefined ? [] : [detail: BusEvents[K]]): void;
 }
@@ -69,11 +67,6 @@ export function createBus(): CompanionBus {
   const subs = new Set<BusListener>();
 
   return {
-    avatarRect: { x: 0, y: 0, w: 0, h: 0 },
-    ribbonRect: null,
-    isHome: false,
-    activeChampion: 'archer',
-
     on(fn) {
       subs.add(fn);
       return () => {

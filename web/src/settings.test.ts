@@ -1,5 +1,7 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { describe, expect, it, vi } from 'vitest';
 import {
+  DEFAULT_HIDE_HOTKEY,
   type SceneSettings,
   adoptStoredSettings,
   applySetting,
@@ -7,7 +9,8 @@ import {
   decodeRelayedSetting,
   defaultSettings,
   encodeRelayedSetting,
-  scheduleRestoreSettings,
+  settingsView,
+  SLIDER_RANGES,
 } from './settings';
 
 function effects() {
@@ -60,23 +63,31 @@ describe('applySetting', () => {
   });
 });
 
-describe('start-up settings report', () => {
-  afterEach(() => void vi.useRealTimers());
+describe('the defaults', () => {
+  it('the host registers the same hide hotkey before the page loads', () => {
+    const header = readFileSync(new URL('../../host/app.h', import.meta.url), 'utf8');
+    expect(header).toContain(`kDefaultHideAccelerator[] = "${DEFAULT_HIDE_HOTKEY}";`);
+  });
+});
 
-  it('sends the five settings one task later, sizes as whole percents', () => {
-    vi.useFakeTimers();
+describe("the menu's view", () => {
+  it('shows the sizes as whole percents, and each slider spans exactly its clamp', () => {
     const s: SceneSettings = { idleH: 0.333, hoverH: 0.6, ribScale: 1.256, ribbonSide: 'left', hideHotkey: 'F9' };
-    const sent: unknown[] = [];
-    scheduleRestoreSettings(s, (type, d) => void sent.push([type, d.key, d.value]));
-    expect(sent).toEqual([]);
-    vi.advanceTimersByTime(0);
-    expect(sent).toEqual([
-      ['restore-setting', 'idleSize', 33],
-      ['restore-setting', 'hoverSize', 60],
-      ['restore-setting', 'ribbonSize', 126],
-      ['restore-setting', 'ribbonSide', 'left'],
-      ['restore-setting', 'hideHotkey', 'F9'],
-    ]);
+    expect(settingsView(s)).toEqual({
+      idleSize: 33,
+      hoverSize: 60,
+      ribbonSize: 126,
+      ribbonSide: 'left',
+      hideHotkey: 'F9',
+    });
+    const fx = { repinHud() {}, placeUnplacedOnRibbon() {}, applyHideShortcut() {}, refreshHotkeyTip() {}, save() {} };
+    for (const [key, r] of Object.entries(SLIDER_RANGES)) {
+      const t = defaultSettings();
+      applySetting(t, key, r.max + 5, fx);
+      expect(settingsView(t)[key as keyof typeof SLIDER_RANGES], key).toBe(r.max);
+      applySetting(t, key, r.min - 5, fx);
+      expect(settingsView(t)[key as keyof typeof SLIDER_RANGES], key).toBe(r.min);
+    }
   });
 });
 
@@ -152,10 +163,7 @@ describe('the saved hotkey at start', () => {
   ])('%s', async (_, saved, answer, isHome, pushed, held, reported, effects) => {
     const t = settingsPart(saved, answer, isHome);
     t.part.start();
-    // The start-up report (five events) has gone out, and every offer has been answered.
-    await vi.waitFor(() =>
-      expect(t.events.filter(([type]) => type === 'restore-setting').length).toBeGreaterThanOrEqual(5),
-    );
+    // Every offer has been answered.
     await vi.waitFor(() => expect(t.sent).toEqual(pushed));
     await new Promise((r) => setTimeout(r, 0));
     expect(t.settings.hideHotkey).toBe(held);

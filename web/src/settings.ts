@@ -1,6 +1,8 @@
-// The five scene settings: how the save and the menu's `setting` events become
-// heights, HUD scale and side, and the hide hotkey, and the start-up report
-// back. One record drives the units and the HUD alike.
+// The five scene settings: their one record, defaults and ranges, and how the
+// save and the menu's `setting` events become heights, HUD scale and side, and
+// the hide hotkey. The record drives the units and the HUD; the menu reads it
+// (its percents are a view of the same values) and hears `restore-setting`
+// whenever it changes other than by the menu's own hand.
 
 import type { CompanionBus, SettingKey } from './companionBus';
 
@@ -124,29 +126,41 @@ export interface RestoreSetting {
   value: number | string;
 }
 
-/** The five `restore-setting` details, in the order the menu expects them. */
-export function restoreSettings(s: SceneSettings): RestoreSetting[] {
-  return [
-    { key: 'idleSize', value: Math.round(s.idleH * 100) },
-    { key: 'hoverSize', value: Math.round(s.hoverH * 100) },
-    { key: 'ribbonSize', value: Math.round(s.ribScale * 100) },
-    { key: 'ribbonSide', value: s.ribbonSide },
-    { key: 'hideHotkey', value: s.hideHotkey },
-  ];
+/** The record as the menu shows and sends it: sizes in whole percents. */
+export interface SettingsView {
+  idleSize: number;
+  hoverSize: number;
+  ribbonSize: number;
+  ribbonSide: RibbonSide;
+  hideHotkey: string;
 }
 
-/**
- * Sends the start-up settings report one task later, so the menu, which mounts
- * after the scene script, is subscribed by then. Reads `s` when the timer fires.
- */
-export function scheduleRestoreSettings(
-  s: SceneSettings,
-  emit: (type: 'restore-setting', detail: RestoreSetting) => void,
-  later: (fn: () => void, ms: number) => unknown = setTimeout,
-): void {
-  later(() => {
-    for (const d of restoreSettings(s)) emit('restore-setting', d);
-  }, 0);
+const pc = (v: number): number => Math.round(v * 100);
+
+export function settingsView(s: Readonly<SceneSettings>): SettingsView {
+  return {
+    idleSize: pc(s.idleH),
+    hoverSize: pc(s.hoverH),
+    ribbonSize: pc(s.ribScale),
+    ribbonSide: s.ribbonSide,
+    hideHotkey: s.hideHotkey,
+  };
+}
+
+/** The sliders' ranges in percent: the clamps themselves, so a thumb always sits where its label says. */
+export const SLIDER_RANGES: Readonly<Record<'idleSize' | 'hoverSize' | 'ribbonSize', { min: number; max: number }>> = {
+  idleSize: { min: pc(IDLE_H_MIN), max: pc(IDLE_H_MAX) },
+  hoverSize: { min: pc(HOVER_H_MIN), max: pc(HOVER_H_MAX) },
+  ribbonSize: { min: pc(RIB_SCALE_MIN), max: pc(RIB_SCALE_MAX) },
+};
+
+/** Each setting as a `restore-setting` detail, in the menu's order. */
+export function restoreSettings(s: SceneSettings): RestoreSetting[] {
+  const v = settingsView(s);
+  return (['idleSize', 'hoverSize', 'ribbonSize', 'ribbonSide', 'hideHotkey'] as const).map((key) => ({
+    key,
+    value: v[key],
+  }));
 }
 
 export interface SettingsDeps {
@@ -166,7 +180,7 @@ export interface SettingsDeps {
 export interface SettingsPart {
   /** The menu's `setting` event. */
   onSetting(detail: unknown): boolean;
-  /** Start-up: push the hotkey to the host and report the settings to the menu. */
+  /** Start-up: push the saved hotkey to the host. */
   start(): void;
 }
 
@@ -238,7 +252,6 @@ export function createSettings(d: SettingsDeps): SettingsPart {
     },
     start() {
       void startPush();
-      scheduleRestoreSettings(d.settings, (type, detail) => d.bus.emit(type, detail));
     },
   };
 }

@@ -13,6 +13,7 @@
 //   settings   the menu's settings reaching units, HUD, host and save
 //   menu       the Companion Menu over the scene (ui/), on the bus
 
+import { type ActiveChampion, trackActiveChampion } from '../activeChampion';
 import { getWindowConfig, invoke, listen, setKeyboard, type WindowRole } from '../bridge';
 import { holdBusEvents } from '../busInbox';
 import { CLOCK_MS, createSecondClock } from './clock';
@@ -55,6 +56,7 @@ import {
 import { onCursorFeed } from '../units/cursor';
 import { isTyping } from '../units/input';
 import { ownedAtStartup, readSave, readSettings, SAVE_KEY, type SaveBlob, savedMana, savedScore } from '../units/save';
+import { storedElement } from '../ui/accountSave';
 import { mountMenu } from '../ui/main';
 import { createUnitsProtocol } from '../units/protocol';
 import { createUnitsScene, type Unit, type UnitsScene } from '../units/scene';
@@ -75,6 +77,7 @@ export interface Game {
   role: WindowRole;
   view: View;
   settings: SceneSettings;
+  activeChampion: ActiveChampion;
   idle: IdleState;
   dev: DevSwitches;
   stage: Stage;
@@ -145,10 +148,10 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   // From the first moment: a right click must not show the native menu, and
   // what the menu asks on the bus while the role is on its way is kept.
   document.addEventListener('contextmenu', (e) => e.preventDefault());
+  const activeChampion = trackActiveChampion(bus);
   const inbox = holdBusEvents(bus);
 
   const role = await getWindowConfig();
-  bus.isHome = role.isHome;
   // Static placeholders: each unit makes its own hit box and the HUD builds the ribbon.
   document.getElementById('hit')?.remove();
   document.getElementById('ribbon')?.remove();
@@ -181,6 +184,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     doc: document,
     isHome: role.isHome,
     bus,
+    activeChampion: activeChampion.get,
     units: () => team,
     run,
     settings,
@@ -204,6 +208,8 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     settings,
     idle,
     bus,
+    activeChampion: activeChampion.get,
+    chosenElement: (id) => storedElement(id),
     regions,
     hud,
     snapshot,
@@ -235,6 +241,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     dev,
     idle,
     bus,
+    activeChampion: activeChampion.get,
     setSleeping: (u, v) => units.setSleeping(u as Unit, v),
     updateBar: (u) => units.updateBar(u as Unit),
     save: units.save,
@@ -247,6 +254,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
   const protocol = createUnitsProtocol({
     isHome: role.isHome,
     bus,
+    activeChampion: activeChampion.get,
     owned: ownedNow,
     awayAtStart: away?.staying,
     scene: units,
@@ -317,6 +325,7 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     role,
     view,
     settings,
+    activeChampion,
     idle,
     dev,
     stage,
@@ -374,6 +383,10 @@ export async function init(opts: GameOptions = {}): Promise<Game> {
     mountMenu({
       el: uiEl,
       bus,
+      isHome: role.isHome,
+      activeChampion: activeChampion.get,
+      settings: () => settings,
+      ribbonRect: hud.ribbonRect,
       setRegion: regions.setRegion,
       setRegionFromEl: regions.setRegionFromEl,
       listenHost: (event, fn) => listen(event, () => fn()),

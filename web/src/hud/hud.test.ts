@@ -59,14 +59,17 @@ function setup(
   const store = new Map<string, string>();
   if (opts.peek) store.set(RUN_KEY, JSON.stringify({ date: '2000-1-1', ms: 0, peek: true }));
   const emitted: [string, unknown][] = [];
+  const active = { id: 'archer' as ChampionId };
   const ctx: HudContext<Unit> = {
     doc: document,
     isHome: opts.isHome ?? true,
     bus: {
-      activeChampion: 'archer',
-      ribbonRect: null,
-      emit: (type, detail) => void emitted.push([type, detail]),
+      emit: (type, detail) => {
+        if (type === 'switch-champion') active.id = detail as ChampionId;
+        else emitted.push([type, detail]);
+      },
     },
+    activeChampion: () => active.id,
     units: () => units,
     run: createRunTime({
       isHome: opts.isHome ?? true,
@@ -83,7 +86,7 @@ function setup(
   const hud = createHud(ctx);
   const heard: string[] = [];
   for (const type of ['recall', 'clearance', 'shown'] as const) hud.events.on(type, () => heard.push(type));
-  return { hud, ctx, units, regions, store, emitted, heard };
+  return { hud, ctx, units, regions, store, emitted, heard, active };
 }
 
 const kept = (regions: Map<string, Rect | null>): string[] =>
@@ -169,32 +172,32 @@ describe('grouped ribbon', () => {
   });
 
   it('highlights the focused units and the active champion', () => {
-    const { hud, ctx, units } = setup();
+    const { hud, active, units } = setup();
     units.push(makeUnit('archer', -1), makeUnit('mage', 0), makeUnit('rogue', 1));
-    ctx.bus.activeChampion = 'mage';
+    active.id = 'mage';
     units[2]!.focused = true;
     hud.renderGroupRibbon();
     const lit = () => [...hud.cellEls].filter(([, c]) => c.classList.contains('is-focused')).map(([id]) => id);
     expect(lit()).toEqual(['mage', 'rogue']);
     // An active champion that is not deployed here lights nothing.
-    ctx.bus.activeChampion = 'wizard';
+    active.id = 'wizard';
     units[2]!.focused = false;
     units[0]!.focused = true;
     hud.updateRibbonHighlight();
     expect(lit()).toEqual(['archer']);
   });
 
-  it('registers its box as the ribbon region and in the bus', () => {
-    const { hud, ctx, regions, units } = setup();
+  it('registers its box as the ribbon region and keeps it for the tray', () => {
+    const { hud, regions, units } = setup();
     units.push(makeUnit('archer', 0));
     hud.renderGroupRibbon();
     const box = { x: BOX.left, y: BOX.top, w: BOX.width, h: BOX.height };
     expect(regions.get('ribbon')).toEqual(box);
-    expect(ctx.bus.ribbonRect).toEqual(box);
+    expect(hud.ribbonRect()).toEqual(box);
     hud.groupRibbon!.style.display = 'none';
     hud.updateBellRegion();
     expect(regions.get('ribbon')).toBeNull();
-    expect(ctx.bus.ribbonRect).toEqual(box);
+    expect(hud.ribbonRect()).toEqual(box);
   });
 });
 
@@ -215,15 +218,15 @@ describe('ribbon clicks', () => {
     ['a nameplate level', '[data-id="archer"] .rib-lvl b', 'open-menu', { champion: 'archer' }, 'archer'],
     ['a sigil', '[data-id="mage"] .rib-elem', 'open-radial', { champion: 'mage' }, 'mage'],
   ])('%s', (_, sel, type, detail, active) => {
-    const { hud, ctx, emitted } = withUnits();
-    ctx.bus.activeChampion = 'rogue';
+    const { hud, emitted, active: now } = withUnits();
+    now.id = 'rogue';
     click(hud.groupRibbon!.querySelector(sel));
     expect(emitted).toHaveLength(1);
     const [t, d] = emitted[0] as [string, Record<string, unknown>];
     expect(t).toBe(type);
     // The menu and the wheel anchor at the champion's hit box.
     expect(d).toEqual({ ...detail, rect: { x: BOX.left, y: BOX.top, w: BOX.width, h: BOX.height } });
-    expect(ctx.bus.activeChampion).toBe(active);
+    expect(now.id).toBe(active);
   });
 
   it('does nothing on dividers and brand padding', () => {

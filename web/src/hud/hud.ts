@@ -51,11 +51,9 @@ export interface HudEvents extends Record<string, unknown> {
   shown: undefined;
 }
 
-type HudBusEvent = 'open-menu' | 'toggle-menu' | 'open-radial' | 'world-shown';
+type HudBusEvent = 'open-menu' | 'toggle-menu' | 'open-radial' | 'world-shown' | 'switch-champion';
 
 export interface HudBus {
-  activeChampion: ChampionId;
-  ribbonRect: Rect | null;
   // Not generic, so the page's bus (generic over every event) fits.
   emit(type: HudBusEvent, detail: BusEvents[HudBusEvent]): void;
 }
@@ -64,6 +62,8 @@ export interface HudContext<U extends HudUnit = HudUnit> {
   doc: Document;
   isHome: boolean;
   bus: HudBus;
+  /** The active champion, which the nameplates light. */
+  activeChampion(): ChampionId;
   /** The scene's units, in mounting order. */
   units(): readonly U[];
   /** The run record read at page start. */
@@ -94,6 +94,8 @@ export interface Hud<U extends HudUnit = HudUnit> {
   nameplateRect(id: string): { left: number; width: number } | null;
   /** Levels and elements shown on the nameplates, updated in place. */
   updateNameplates(): void;
+  /** Where the team's ribbon was last laid out, or null before it ever was. */
+  ribbonRect(): Rect | null;
   readonly groupRibbon: HTMLElement | null;
   readonly statusBar: HTMLElement | null;
   readonly adminBar: HTMLElement | null;
@@ -217,15 +219,17 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
     if (!groupRibbon) return;
     for (const [id, cell] of cellEls) {
       const u = unitById(id);
-      cell.classList.toggle('is-focused', !!u && (u.focused || bus.activeChampion === id));
+      cell.classList.toggle('is-focused', !!u && (u.focused || ctx.activeChampion() === id));
     }
   }
+
+  let ribbonRect: Rect | null = null;
 
   function updateBellRegion(): void {
     if (!groupRibbon) return;
     const r = rectOf(groupRibbon);
     ctx.setRegion('ribbon', r.w > 0 && r.h > 0 ? r : null);
-    if (r.w > 0) bus.ribbonRect = r;
+    if (r.w > 0) ribbonRect = r;
   }
 
   // Home, nameplate and sigil clicks: the named unit, else the first; nothing without units.
@@ -236,7 +240,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   function openMenuFor(id: string | undefined, page?: string): void {
     const u = anchorUnit(id);
     if (!u) return;
-    bus.activeChampion = u.id;
+    bus.emit('switch-champion', u.id);
     const rect = rectOf(u.hitEl);
     bus.emit('open-menu', page === undefined ? { champion: u.id, rect } : { champion: u.id, rect, page });
   }
@@ -244,14 +248,14 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
   function toggleMenuFor(id: string | undefined, page: 'team'): void {
     const u = anchorUnit(id);
     if (!u) return;
-    bus.activeChampion = u.id;
+    bus.emit('switch-champion', u.id);
     bus.emit('toggle-menu', { champion: u.id, page, rect: rectOf(u.hitEl) });
   }
 
   function openRadialFor(id: string | undefined): void {
     const u = anchorUnit(id);
     if (!u) return;
-    bus.activeChampion = u.id;
+    bus.emit('switch-champion', u.id);
     bus.emit('open-radial', { champion: u.id, rect: rectOf(u.hitEl) });
   }
 
@@ -417,6 +421,7 @@ export function createHud<U extends HudUnit>(ctx: HudContext<U>): Hud<U> {
       return r ? { left: r.left, width: r.width } : null;
     },
     updateNameplates,
+    ribbonRect: () => ribbonRect,
     get groupRibbon() {
       return groupRibbon;
     },

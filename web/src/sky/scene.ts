@@ -21,6 +21,7 @@ import {
   type SimUnit,
 } from '../sim';
 import './scene.css';
+import type { ChampionId } from '../types';
 
 /** A unit as the scene mounts it: the simulation's fields plus its projectile's picture. */
 export interface SceneUnit extends SimUnit {
@@ -69,8 +70,10 @@ export interface SimSceneOptions {
   view: View;
   dev?: DevSwitches;
   idle?: IdleState;
-  /** The page's bus: loot and stats go out on it, the active champion comes from it. */
-  bus?: Pick<CompanionBus, 'activeChampion' | 'emit'>;
+  /** The page's bus: loot and stats go out on it. */
+  bus?: Pick<CompanionBus, 'emit'>;
+  /** The champion an unnamed element change is for. */
+  activeChampion?(): ChampionId;
   rand?: () => number;
   setSleeping?(u: SceneUnit, v: boolean): void;
   updateBar?(u: SceneUnit): void;
@@ -187,7 +190,7 @@ export function createSimScene(o: SimSceneOptions): SimScene {
           const p = o.view.toScreen(at.x, at.y, at.z);
           labels().add(text, cls, p.x, p.y, ms);
         }),
-      activeChampion: () => bus?.activeChampion ?? '',
+      activeChampion: () => o.activeChampion?.() ?? '',
       emit: <K extends keyof SimEvents>(type: K, detail: SimEvents[K]) =>
         bus && (bus.emit as (t: K, d: SimEvents[K]) => void)(type, detail),
     },

@@ -77,7 +77,12 @@ function rig(o: { isHome?: boolean; label?: string; away?: Record<string, AwayRe
       Promise.resolve({ label: 'x', isHome: false, neighbors: { left: null, right: 'overlay-2' } } as unknown),
     ),
   };
-  const bus = { activeChampion: 'archer' as ChampionId };
+  const bus = {
+    activeChampion: 'archer' as ChampionId,
+    emit(_type: 'switch-champion', id: ChampionId) {
+      bus.activeChampion = id;
+    },
+  };
   const warn = vi.fn();
   const travel = createTravel<FakeUnit>({
     role,

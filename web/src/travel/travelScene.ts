@@ -52,7 +52,7 @@ export interface TravelDeps<U extends TravelUnit> {
   view: { readonly B: { halfW: number }; readonly W: number; readonly H: number };
   units: TravelUnits<U>;
   regions: { setRegion(id: string, rect: Rect | null): void };
-  bus: { activeChampion: ChampionId };
+  bus: { emit(type: 'switch-champion', id: ChampionId): void };
   note: { arrived(anchor: Anchor): void; landed(anchor: Anchor): void; emptied(): void };
   host: TravelHost;
   /** What the champion earned on a satellite (home window). */
@@ -149,7 +149,7 @@ export function createTravel<U extends TravelUnit>(d: TravelDeps<U>) {
     }
     d.host.arrived(u.id).catch((err: unknown) => warn('arrived failed', err));
     if (!role.isHome) d.note.arrived(anchorOf(u));
-    d.bus.activeChampion = u.id;
+    d.bus.emit('switch-champion', u.id);
     // The whole window, so the overlay keeps the mouse for the continued drag.
     d.regions.setRegion(u.region, { x: 0, y: 0, w: d.view.W, h: d.view.H });
     units.attachDrag(u, 0, 0, true);

@@ -193,6 +193,12 @@ export function loadAccount(b: Backend = backend): Record<string, unknown> | nul
   return r.ok ? r.blob : null;
 }
 
+/** The element chosen for a champion's weapon, as stored; none when there is no choice or it can't be read. */
+export function storedElement(id: string, b: Backend = backend): ElementName | undefined {
+  const r = readAccount(b);
+  return r.ok ? normalizeBlob(r.blob).champ[id]?.element : undefined;
+}
+
 function now(): number {
   try {
     const t = Date.now();

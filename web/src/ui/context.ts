@@ -1,13 +1,22 @@
 // What the menu layer is given by the page that mounts it.
 
 import type { InjectionKey } from 'vue';
-import type { HotkeyReach } from '../bridge';
-import type { CompanionBus } from '../companionBus';
+import type { HotkeyReach, Rect } from '../bridge';
+import type { ChampionId, CompanionBus } from '../companionBus';
+import type { SceneSettings } from '../settings';
 import type { RectLike } from '../regions';
-import type { Account } from './store';
+import type { Account } from './account';
 
 export interface MenuContext {
   bus: CompanionBus;
+  /** The home window: the one with the ribbon, the tray's menu, the first summon and the notices. */
+  isHome: boolean;
+  /** The active champion, as the scene's owner of it has it now; `switch-champion` says when it changes. */
+  activeChampion(): ChampionId;
+  /** The scene's settings now; `restore-setting` says when they changed other than by the menu. */
+  settings(): Readonly<SceneSettings>;
+  /** Where the team's ribbon was last laid out (the tray's menu opens there), or null. */
+  ribbonRect(): Rect | null;
   account: Account;
   setRegion(id: string, rect: RectLike | null | undefined): void;
   setRegionFromEl(id: string, el: Element | null | undefined): void;

@@ -5,11 +5,17 @@ import { createApp } from 'vue';
 import App from './App.vue';
 import type { CompanionBus } from '../companionBus';
 import { type MenuContext, MENU } from './context';
-import { createAccount, store } from './store';
+import { createAccount } from './account';
+import { storeFollowsBus } from './busToStore';
+import { createStore } from './store';
 
 export interface MenuDeps {
   el: Element;
   bus: CompanionBus;
+  isHome: boolean;
+  activeChampion: MenuContext['activeChampion'];
+  settings: MenuContext['settings'];
+  ribbonRect: MenuContext['ribbonRect'];
   setRegion: MenuContext['setRegion'];
   setRegionFromEl: MenuContext['setRegionFromEl'];
   listenHost: MenuContext['listenHost'];
@@ -29,8 +35,9 @@ export interface MenuLayer {
 }
 
 export function mountMenu(d: MenuDeps): MenuLayer {
-  const account = createAccount({ store });
+  const account = createAccount({ store: createStore() });
   account.start();
+  const unfollow = storeFollowsBus({ bus: d.bus, account, activeChampion: d.activeChampion });
   d.onDevReset(() => account.stop());
 
   // Another window banked or spent: show it. A removed blob is a reset made
@@ -42,6 +49,10 @@ export function mountMenu(d: MenuDeps): MenuLayer {
 
   const ctx: MenuContext = {
     bus: d.bus,
+    isHome: d.isHome,
+    activeChampion: d.activeChampion,
+    settings: d.settings,
+    ribbonRect: d.ribbonRect,
     account,
     setRegion: d.setRegion,
     setRegionFromEl: d.setRegionFromEl,
@@ -60,6 +71,7 @@ export function mountMenu(d: MenuDeps): MenuLayer {
     unmount() {
       window.removeEventListener('storage', onStorage);
       app.unmount();
+      unfollow();
     },
   };
 }

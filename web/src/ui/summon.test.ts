@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { type Backend } from './accountSave';
-import { createAccount, createStore } from './store';
+import { createAccount } from './account';
+import { createStore } from './store';
 import { applyRoster, createGacha, drawFirst, pull, readRoster } from './summon';
 
 function rig(shards: number, owned: string[] | null) {

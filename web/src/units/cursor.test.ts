@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createBus } from '../companionBus';
+import { type ChampionId, createBus } from '../companionBus';
 import { isUserAway } from '../idle';
 import { type SleepUnit, onCursorFeed, setUnitSleeping } from './cursor';
 
@@ -55,14 +55,14 @@ describe('setUnitSleeping', () => {
 
   it('marks the bars and tells the menu the active champion mood on each change only', () => {
     const b = createBus();
-    b.activeChampion = 'mage';
+    const active = (): ChampionId => 'mage';
     const moods: unknown[] = [];
     b.on((type, d) => void (type === 'champion-mood' && moods.push(d)));
     const u = unit();
-    setUnitSleeping(u, true, b);
-    setUnitSleeping(u, true, b);
+    setUnitSleeping(u, true, b, active);
+    setUnitSleeping(u, true, b, active);
     expect(u.classes.has('asleep')).toBe(true);
-    setUnitSleeping(u, false, b);
+    setUnitSleeping(u, false, b, active);
     expect(u.classes.has('asleep')).toBe(false);
     expect(moods).toEqual([
       { id: 'mage', mood: 'sleepy' },
@@ -75,7 +75,7 @@ describe('setUnitSleeping', () => {
     const moods: unknown[] = [];
     b.on((type) => void (type === 'champion-mood' && moods.push(type)));
     const u = unit();
-    setUnitSleeping(u, true, b);
+    setUnitSleeping(u, true, b, () => 'archer');
     expect(u.sleeping).toBe(true);
     expect(moods).toEqual([]);
   });

@@ -45,11 +45,16 @@ export interface SleepUnit {
  * Marks a unit asleep or awake: the bars show the drifting "z", and the menu
  * hears the mood of the active champion. Repeating the current state does nothing.
  */
-export function setUnitSleeping(u: SleepUnit, v: boolean, b: Pick<CompanionBus, 'activeChampion' | 'emit'>): void {
+export function setUnitSleeping(
+  u: SleepUnit,
+  v: boolean,
+  b: Pick<CompanionBus, 'emit'>,
+  active: () => ChampionId,
+): void {
   if (u.sleeping === v) return;
   u.sleeping = v;
   u.barEl.classList.toggle('asleep', v);
-  if (b.activeChampion === u.id) {
+  if (active() === u.id) {
     b.emit('champion-mood', { id: u.id, mood: v ? 'sleepy' : 'neutral' });
   }
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { trackActiveChampion } from '../activeChampion';
 import { type ChampionId, createBus } from '../companionBus';
 import { type HitUnit, type KeyPress, isTyping, onRadialKey, openMenuFrom, openRadialFrom } from './input';
 
@@ -7,11 +8,12 @@ const unit = (id: ChampionId, left: number): HitUnit => ({
   hitEl: { getBoundingClientRect: () => ({ left, top: 700, width: 40, height: 80 }) },
 });
 
-function recorder() {
+function recorder(first: ChampionId = 'archer') {
   const b = createBus();
+  const active = trackActiveChampion(b, first);
   const events: [string, unknown][] = [];
-  b.on((type, d) => void events.push([type, d]));
-  return { b, events };
+  b.on((type, d) => void (type !== 'switch-champion' && events.push([type, d])));
+  return { b, events, active };
 }
 
 describe('opening from a unit', () => {
@@ -19,11 +21,10 @@ describe('opening from a unit', () => {
     ['a click or right button opens the menu', openMenuFrom, 'open-menu'],
     ['the wheel opens the element wheel', openRadialFrom, 'open-radial'],
   ])('%s, anchored on the hit box, and makes the unit active', (_, open, type) => {
-    const { b, events } = recorder();
+    const { b, events, active } = recorder();
     open(unit('rogue', 300), b);
     const rect = { x: 300, y: 700, w: 40, h: 80 };
-    expect(b.activeChampion).toBe('rogue');
-    expect(b.avatarRect).toEqual(rect);
+    expect(active.get()).toBe('rogue');
     const byScroll = type === 'open-radial' ? { byScroll: true } : {};
     expect(events).toEqual([[type, { champion: 'rogue', rect, ...byScroll }]]);
   });
@@ -44,11 +45,10 @@ describe('the E key', () => {
     ['does nothing without units', 'e', [], false, at(120), null],
     ['ignores other keys', 'r', team, false, at(120), null],
   ])('%s', (_, key, units, hidden, pointer, opened) => {
-    const { b, events } = recorder();
-    b.activeChampion = 'mage';
+    const { b, events, active } = recorder('mage');
     expect(onRadialKey({ key }, units, hidden, pointer, b)).toBe(opened !== null);
     expect(events.map(([, d]) => (d as { champion: string }).champion)).toEqual(opened ? [opened] : []);
-    expect(b.activeChampion).toBe(opened ?? 'mage');
+    expect(active.get()).toBe(opened ?? 'mage');
   });
 
   const field = (tagName: string, extra: Record<string, unknown> = {}) => ({ tagName, ...extra });

@@ -10,29 +10,23 @@ export interface HitUnit {
   hitEl: { getBoundingClientRect(): { left: number; top: number; width: number; height: number } };
 }
 
-type Bus = Pick<CompanionBus, 'activeChampion' | 'avatarRect' | 'emit'>;
+type Bus = Pick<CompanionBus, 'emit'>;
 
 export function hitRect(u: HitUnit): Rect {
   const r = u.hitEl.getBoundingClientRect();
   return { x: r.left, y: r.top, w: r.width, h: r.height };
 }
 
-function anchorOn(u: HitUnit, b: Bus): Rect {
-  const rect = hitRect(u);
-  b.avatarRect = rect;
-  return rect;
-}
-
 /** A click without drag, or the right button: the menu opens beside this unit. */
 export function openMenuFrom(u: HitUnit, b: Bus): void {
-  b.activeChampion = u.id;
-  b.emit('open-menu', { champion: u.id, rect: anchorOn(u, b) });
+  b.emit('switch-champion', u.id);
+  b.emit('open-menu', { champion: u.id, rect: hitRect(u) });
 }
 
 /** The wheel over a unit: the element wheel opens on it and acts on its champion; the pointer leaving it closes it. */
 export function openRadialFrom(u: HitUnit, b: Bus): void {
-  b.activeChampion = u.id;
-  b.emit('open-radial', { champion: u.id, rect: anchorOn(u, b), byScroll: true });
+  b.emit('switch-champion', u.id);
+  b.emit('open-radial', { champion: u.id, rect: hitRect(u), byScroll: true });
 }
 
 /** The unit the pointer is on or near (as hover sizing counts it), the nearest one when several are. */
@@ -91,7 +85,7 @@ export function onRadialKey(
   if (e.ctrlKey || e.altKey || e.metaKey || e.repeat || isTyping(e.target)) return false;
   const u = unitUnder(units, pointer);
   if (!u) return false;
-  b.activeChampion = u.id;
-  b.emit('open-radial', { champion: u.id, rect: anchorOn(u, b) });
+  b.emit('switch-champion', u.id);
+  b.emit('open-radial', { champion: u.id, rect: hitRect(u) });
   return true;
 }

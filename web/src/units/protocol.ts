@@ -2,7 +2,6 @@
 // start-up deploy of the owned team, unlocks with their reveal, and the roster
 // report the menu asks for. The mounting itself is ./scene's.
 
-import { isChampionId } from '../champions/roster';
 import type { ChampionId, CompanionBus } from '../companionBus';
 import { deployOwned } from './deploy';
 import type { Unit } from './record';
@@ -20,6 +19,8 @@ export interface ProtocolScene {
 export interface ProtocolDeps {
   isHome: boolean;
   bus: CompanionBus;
+  /** The active champion, as its owner has it. */
+  activeChampion(): ChampionId;
   /** The owned champions, in roster order, then in unlock order; appended to here only. */
   owned: ChampionId[];
   /** Owned champions the home window leaves to the satellites they stand on. */
@@ -43,7 +44,7 @@ export function createUnitsProtocol(d: ProtocolDeps) {
   let rosterAsked = false;
 
   function emitRosterState(): void {
-    emitRoster(owned, bus);
+    emitRoster(owned, bus, d.activeChampion());
   }
 
   function onRosterRequest(): void {
@@ -72,9 +73,6 @@ export function createUnitsProtocol(d: ProtocolDeps) {
         break;
       case 'request-roster':
         onRosterRequest();
-        break;
-      case 'switch-champion':
-        if (isChampionId(detail)) bus.activeChampion = detail;
         break;
       default:
         break;

@@ -7,8 +7,9 @@ import type { Material, Mesh } from 'three';
 import './scene.css';
 import type { WindowRole } from '../bridge';
 import { Champion } from '../champions/champion';
-import { isChampionId, roster } from '../champions/roster';
-import type { ChampionId, CompanionBus } from '../companionBus';
+import { type ChampionManifest, isChampionId, roster } from '../champions/roster';
+import type { ChampionId, CompanionBus, ElementName } from '../companionBus';
+import { ELEMENT_COLORS } from '../elements';
 import { Emitter } from '../events';
 import type { IdleState } from '../idle';
 import type { Interactivity } from '../interactivity';
@@ -62,6 +63,10 @@ export interface UnitsDeps {
   settings: SceneSettings;
   idle: IdleState;
   bus: CompanionBus;
+  /** The active champion, as its owner has it. */
+  activeChampion(): ChampionId;
+  /** The element the player chose for a champion, if any: a unit is mounted with it. */
+  chosenElement?(id: ChampionId): ElementName | undefined;
   regions: Interactivity;
   hud: UnitsHud;
   /** The save as read at page start. */
@@ -173,6 +178,12 @@ export function createUnitsScene(d: UnitsDeps) {
     return out;
   }
 
+  /** A unit comes with the element chosen for it, unless it brings one (a crossing) or the choice is its own. */
+  function withChosenElement(id: ChampionId, M: Pick<ChampionManifest, 'element'>, opts: MountOptions): MountOptions {
+    const e = opts.element ? undefined : d.chosenElement?.(id);
+    return e && e !== M.element.name ? { ...opts, element: { name: e, color: ELEMENT_COLORS[e] } } : opts;
+  }
+
   /** Creates and places a unit; resolves once it is in `units`. */
   async function mountUnit(id: ChampionId, opts: MountOptions = {}): Promise<Unit> {
     if (!isChampionId(id)) throw new Error(`unknown champion ${String(id)}`);
@@ -203,7 +214,7 @@ export function createUnitsScene(d: UnitsDeps) {
     champ.mixer.update(Math.random() * 2);
 
     const u: Unit = {
-      ...unitFields(id, M, d.snapshot, opts, settings.idleH),
+      ...unitFields(id, M, d.snapshot, withChosenElement(id, M, opts), settings.idleH),
       M,
       champ,
       champNatH,
@@ -311,7 +322,7 @@ export function createUnitsScene(d: UnitsDeps) {
     e.preventDefault();
     const o = u.champ.object;
     if (!o) return;
-    bus.activeChampion = u.id;
+    bus.emit('switch-champion', u.id);
     const { grabX, grabY } = grabOffsets(view, o.position, e.clientX, e.clientY);
     // The whole window, so the overlay keeps the mouse wherever the drag goes.
     regions.setRegion(u.region, { x: 0, y: 0, w: view.W, h: view.H });
@@ -406,7 +417,7 @@ export function createUnitsScene(d: UnitsDeps) {
     placeUnplacedOnRibbon,
     recallToNameplates,
     /** The simulation's sleep mark: the drifting "z" and the menu's mood. */
-    setSleeping: (u: Unit, v: boolean) => setUnitSleeping(u, v, bus),
+    setSleeping: (u: Unit, v: boolean) => setUnitSleeping(u, v, bus, d.activeChampion),
     updateBar: (u: Unit) => dom.updateBar(u),
     placeHit: (u: Unit) => dom.placeHit(u),
     /**

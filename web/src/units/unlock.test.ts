@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { trackActiveChampion } from '../activeChampion';
 import type { Role } from '../types';
 import { type ChampionId, createBus } from '../companionBus';
 import { REVEAL_GLOW, REVEAL_SAFETY_MS, type RevealUnit, startReveal, unlockChampion } from './unlock';
@@ -72,6 +73,7 @@ describe('startReveal', () => {
 describe('unlockChampion', () => {
   function rig(owned: ChampionId[], mount: (id: ChampionId) => Promise<unknown> = () => Promise.resolve()) {
     const b = createBus();
+    const active = trackActiveChampion(b);
     const calls: string[] = [];
     const rosters: unknown[] = [];
     b.on((type, d) => void (type === 'roster-state' && rosters.push(d)));
@@ -87,14 +89,14 @@ describe('unlockChampion', () => {
       save: () => void calls.push('save'),
       warn: (...a: unknown[]) => void warnings.push(a[0]),
     };
-    return { b, calls, rosters, deps, warnings };
+    return { b, active, calls, rosters, deps, warnings };
   }
 
   it('owns and saves, then mounts, activates, places, reveals, saves and reports, in that order', async () => {
     const r = rig(['archer']);
     await unlockChampion({ id: 'wizard', first: false }, r.deps);
     expect(r.deps.owned).toEqual(['archer', 'wizard']);
-    expect(r.b.activeChampion).toBe('wizard');
+    expect(r.active.get()).toBe('wizard');
     expect(r.calls).toEqual(['save', 'mount wizard', 'place', 'reveal', 'save']);
     expect(r.rosters).toEqual([{ owned: ['archer', 'wizard'], active: 'wizard', needsOnboard: false }]);
   });

@@ -10,13 +10,13 @@ export const REVEAL_SAFETY_MS = 4800;
 /** The pale gold of the reveal's second burst. */
 export const REVEAL_GLOW = 0xf6e6b8;
 
-type Bus = Pick<CompanionBus, 'activeChampion' | 'emit'>;
+type Bus = Pick<CompanionBus, 'emit'>;
 
 /** Sends the owned list (a copy), the active champion and whether onboarding is due. */
-export function emitRosterState(owned: readonly ChampionId[], b: Bus): void {
+export function emitRosterState(owned: readonly ChampionId[], b: Bus, active: ChampionId): void {
   b.emit('roster-state', {
     owned: [...owned],
-    active: b.activeChampion,
+    active,
     needsOnboard: owned.length === 0,
   });
 }
@@ -114,10 +114,10 @@ export async function unlockChampion(detail: unknown, deps: UnlockDeps): Promise
     (deps.warn ?? console.warn)('unlock failed', e);
     return;
   }
-  b.activeChampion = id;
+  b.emit('switch-champion', id);
   deps.placeUnplacedOnRibbon();
   const u = deps.findUnit(id);
   if (u) deps.startReveal(u);
   deps.save();
-  emitRosterState(deps.owned, b);
+  emitRosterState(deps.owned, b, id);
 }

@@ -15,6 +15,8 @@ declare global {
       events: BusRecord[];
       emit(type: string, detail?: unknown): void;
       activeChampion(): string;
+      /** The scene's settings record; null until the game is built. */
+      settings(): unknown;
     };
     __frames: { total: number[]; render: number[]; units: number[] };
   }
@@ -25,13 +27,17 @@ export function busProbe(): { configure(g: Game): void } {
   window.__bus = {
     events: [],
     emit: (type, detail) => (bus.emit as (t: BusEventName, d?: unknown) => void)(type as BusEventName, detail),
-    activeChampion: () => bus.activeChampion,
+    // The game's owner, once it is built.
+    activeChampion: () => 'archer',
+    settings: () => null,
   };
   bus.on((type, detail) => {
     window.__bus.events.push({ type, detail: detail === undefined ? null : JSON.parse(JSON.stringify(detail)) });
   });
   return {
     configure(g) {
+      window.__bus.activeChampion = g.activeChampion.get;
+      window.__bus.settings = () => g.settings;
       // `?calm`: no falling targets, so kills never change what a test reads.
       if (new URLSearchParams(location.search).has('calm')) g.dev.spawnEnabled = false;
       timeFrames(g);

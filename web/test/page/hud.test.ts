@@ -66,9 +66,9 @@ async function openHud(
     ...extra,
   });
   opened.push(o);
-  // A satellite deploys nothing; its settings report comes one task after start-up.
+  // A satellite deploys nothing: it has started once the game is built.
   if (role.isHome) await deployed(o.page);
-  else await until(o.page, () => window.__bus.events.filter((e) => e.type === 'restore-setting').length === 5);
+  else await until(o.page, () => window.__bus.settings() !== null);
   return o;
 }
 
@@ -221,7 +221,9 @@ describe('the grouped ribbon', () => {
     for (const [name, click, want, active] of cases) {
       await clearEvents(page);
       await click();
-      expect(await page.evaluate(() => window.__bus.events), name).toEqual(want);
+      expect(await page.evaluate(() => window.__bus.events.filter((e) => e.type !== 'switch-champion')), name).toEqual(
+        want,
+      );
       expect(await page.evaluate(() => window.__bus.activeChampion()), name).toBe(active);
     }
     expect(await commands(page, 'recall')).toBe(0);
@@ -241,6 +243,19 @@ describe('the grouped ribbon', () => {
       { id: 'rogue', c: '#9b6bff', sigil: 'docs/characters/sprites/elements/storm.png', lvl: 'Lv 4' },
       { id: 'archer', c: '#e07a3a', sigil: 'docs/characters/sprites/elements/fire.png', lvl: 'Lv 1' },
     ]);
+  });
+
+  it('a champion comes with the element chosen for it, not its own and then another', async () => {
+    const account = { champ: { rogue: { element: 'Fire' } } };
+    const { page } = await openHud(
+      withSave({ owned: { archer: true, rogue: true } }, { 'brindlow.account': JSON.stringify(account) }),
+    );
+    const sigils = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.rib-cell')].map((c) => [c.dataset.id, c.querySelector('img')!.alt]),
+    );
+    expect(Object.fromEntries(sigils)).toEqual({ archer: 'Nature', rogue: 'Fire' });
+    // Nobody had to tell it.
+    expect(await page.evaluate(() => window.__bus.events.filter((e) => e.type === 'set-element'))).toEqual([]);
   });
 });
 

@@ -172,14 +172,13 @@ describe('champions on the rail', () => {
       needsOnboard: true,
     });
     expect(await hitBoxes(page)).toEqual([]);
-    await until(page, () => window.__bus.events.filter((e) => e.type === 'restore-setting').length === 5);
-    expect((await events(page, 'restore-setting')).map((e) => e.detail)).toEqual([
-      { key: 'idleSize', value: 28 },
-      { key: 'hoverSize', value: 56 },
-      { key: 'ribbonSize', value: 100 },
-      { key: 'ribbonSide', value: 'right' },
-      { key: 'hideHotkey', value: 'CommandOrControl+Backquote' },
-    ]);
+    expect(await page.evaluate(() => window.__bus.settings())).toEqual({
+      idleH: 0.28,
+      hoverH: 0.56,
+      ribScale: 1,
+      ribbonSide: 'right',
+      hideHotkey: 'CommandOrControl+Backquote',
+    });
     expect(errors).toEqual([]);
   });
 
@@ -265,6 +264,7 @@ describe('champions on the rail', () => {
     // Opened by the wheel, the pointer leaving it closes it.
     const byScroll = type === 'open-radial' ? { byScroll: true } : {};
     expect(await page.evaluate(() => window.__bus.events)).toEqual([
+      { type: 'switch-champion', detail: 'rogue' },
       { type, detail: { champion: 'rogue', rect: rogue, ...byScroll } },
     ]);
     expect(await page.evaluate(() => window.__bus.activeChampion())).toBe('rogue');

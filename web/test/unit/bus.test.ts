@@ -1,15 +1,18 @@
 import { describe, expect, it, vi } from 'vitest';
+import { trackActiveChampion } from '../../src/activeChampion';
 import { createBus, type BusEventName } from '../../src/companionBus';
 
 describe('companion bus', () => {
-  it('starts with its documented fields', () => {
+  it("carries events only; the active champion is its owner's, changed by switch-champion", () => {
     const b = createBus();
-    expect(b).toMatchObject({
-      avatarRect: { x: 0, y: 0, w: 0, h: 0 },
-      ribbonRect: null,
-      isHome: false,
-      activeChampion: 'archer',
-    });
+    expect(Object.keys(b).sort()).toEqual(['emit', 'on']);
+    const active = trackActiveChampion(b);
+    expect(active.get()).toBe('archer');
+    b.emit('switch-champion', 'mage');
+    expect(active.get()).toBe('mage');
+    // Not a champion: the one before stays.
+    b.emit('switch-champion', 'nobody' as never);
+    expect(active.get()).toBe('mage');
   });
 
   it('emit with no subscriber, or an event nobody handles, is harmless', () => {

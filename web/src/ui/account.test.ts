@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type AccountBlob, type AccountStorage, type Backend, saveAccount, storageBackend, sync } from './accountSave';
 import { dayKey } from '../storage';
-import { createAccount, createStore, LOOT_FLUSH_MS, RETRY_FIRST_MS, RETRY_MAX_MS } from './store';
+import { createAccount, LOOT_FLUSH_MS, RETRY_FIRST_MS, RETRY_MAX_MS } from './account';
+import { createStore } from './store';
 
 /** One local storage that several windows' backends share. */
 function sharedStorage(initial: unknown = null) {
