@@ -146,15 +146,16 @@ for (const wm of WINDOW_MANAGERS) {
         await sleep(gap); // how long the monitor is away is what is tested here
         await desk.layout([MAIN, SIDE]);
         // Right at once may only mean that nothing has happened yet: it must stay right past
-        // the program's next look at the layout (about every 2 s) and its settling after a rebuild.
-        await waitFor(`every overlay on its monitor for 5 s after a ${gap} ms replug`, async () => {
-          const since = Date.now();
-          while (Date.now() - since < 5000) {
-            if (!(await covered())) return false;
-            await sleep(250);
+        // the program's next looks at the layout and its settling after a rebuild.
+        let from = null;
+        await waitFor(`every overlay on its monitor through three layout checks after a ${gap} ms replug`, async () => {
+          if (!(await covered())) {
+            from = null;
+            return false;
           }
-          return true;
-        }, { timeout: 60000, interval: 250 }).catch(async (e) => {
+          from ??= app.mark();
+          return app.seen((l) => l.type === 'monitors-read', from).length >= 3;
+        }, { timeout: 60000, interval: 100 }).catch(async (e) => {
           assert.fail(`${e.message}: ${JSON.stringify({ main: await geometry('main'), side: await geometry('overlay-1') })}`);
         });
       }

@@ -162,7 +162,9 @@ class TapPlatform final : public Platform {
   Result<AlphaGrid> sample_alpha(std::string_view label, uint32_t cell) override {
     return inner_.sample_alpha(label, cell);
   }
+  // Each look at the layout, so a test can tell that one has passed.
   Result<std::vector<Monitor>> available_monitors(std::string_view label) override {
+    print({{"type", "monitors-read"}});
     return inner_.available_monitors(label);
   }
   Result<std::optional<Monitor>> primary_monitor(std::string_view label) override {
