@@ -1,8 +1,9 @@
 #include "host/app.h"
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "host/app_state.h"
 #include "host/bridge.h"
@@ -17,31 +18,36 @@
 
 namespace brindlow {
 
-RgbaImage default_window_icon() {
-  constexpr uint32_t kSize = 32;
-  constexpr int kSamples = 8;  // per axis, for anti-aliased edges
-  constexpr uint8_t kField[3] = {0xF4, 0x75, 0x21};
-  constexpr uint8_t kMark[3] = {0x0F, 0x0F, 0x0F};
-  RgbaImage img{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
-  // Play triangle: upright side on x = 8 from y = 8 to 24, point at (24, 16).
-  auto inside = [](double x, double y) { return x >= 8 && x <= 24 && std::abs(y - 16) <= (24 - x) / 2; };
-  for (uint32_t row = 0; row < kSize; ++row) {
-    for (uint32_t col = 0; col < kSize; ++col) {
-      int hits = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          hits += inside(col + (sx + 0.5) / kSamples, row + (sy + 0.5) / kSamples);
-        }
-      }
-      const double a = static_cast<double>(hits) / (kSamples * kSamples);
-      uint8_t* px = &img.pixels[(row * kSize + col) * 4];
-      for (int ch = 0; ch < 3; ++ch) {
-        px[ch] = static_cast<uint8_t>(std::lround(kField[ch] * (1 - a) + kMark[ch] * a));
-      }
-      px[3] = 0xFF;
-    }
+std::optional<RgbaImage> read_pam(std::string_view bytes) {
+  // "P7", then one "KEY value" per line up to "ENDHDR", then the samples.
+  constexpr std::string_view kMagic = "P7\n";
+  constexpr std::string_view kEnd = "ENDHDR\n";
+  if (!bytes.starts_with(kMagic)) return std::nullopt;
+  const std::size_t end = bytes.find(kEnd);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::map<std::string, std::string, std::less<>> header;
+  std::istringstream lines(std::string(bytes.substr(kMagic.size(), end - kMagic.size())));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key, value;
+    if (words >> key >> value) header[key] = value;
   }
-  return img;
+  auto number = [&](std::string_view key) -> uint32_t {
+    auto it = header.find(key);
+    if (it == header.end() || it->second.size() > 4 ||
+        it->second.find_first_not_of("0123456789") != std::string::npos) {
+      return 0;
+    }
+    return static_cast<uint32_t>(std::stoul(it->second));
+  };
+  const uint32_t width = number("WIDTH");
+  const uint32_t height = number("HEIGHT");
+  const std::string_view samples = bytes.substr(end + kEnd.size());
+  if (width == 0 || height == 0 || number("DEPTH") != 4 || number("MAXVAL") != 255 ||
+      header["TUPLTYPE"] != "RGB_ALPHA" || samples.size() != std::size_t{4} * width * height) {
+    return std::nullopt;
+  }
+  return RgbaImage{width, height, std::vector<uint8_t>(samples.begin(), samples.end())};
 }
 
 ShellConfig shell_config(AssetProvider assets) {
@@ -55,7 +61,7 @@ ShellConfig shell_config(AssetProvider assets) {
   config.main_window.width = 380;
   config.main_window.height = 560;
   config.main_window.centered = true;
-  config.default_icon = default_window_icon();
+  if (auto icon = assets ? assets(kTrayIconAsset) : std::nullopt) config.default_icon = read_pam(icon->bytes);
   config.assets = std::move(assets);
   return config;
 }

@@ -18,7 +18,7 @@ inline constexpr char kIdentifier[] = "app.brindlow.companion";
 inline constexpr char kDefaultHideAccelerator[] = "CommandOrControl+Backquote";
 
 // The shell configuration: product, version, identifier, the configured home
-// window and the default window icon.
+// window and the default window icon (absent when the assets lack it).
 ShellConfig shell_config(AssetProvider assets);
 
 struct RunOptions {
@@ -32,8 +32,12 @@ struct RunOptions {
 // non-zero.
 int run_host(Platform& platform, AssetProvider assets, RunOptions options = {});
 
-// The 32x32 RGBA icon drawn by our code (orange field, dark play triangle).
-RgbaImage default_window_icon();
+// The default window icon, which the tray shows: the art tools draw it into
+// the page's asset tree (web/tools/art/icon.mjs).
+inline constexpr char kTrayIconAsset[] = "/docs/characters/app/tray-icon.pam";
+
+// A netpbm PAM image of 8-bit RGB_ALPHA samples; nullopt for anything else.
+std::optional<RgbaImage> read_pam(std::string_view bytes);
 
 class WatchLoop;
 

@@ -120,44 +120,74 @@ std::string peek_command(std::string_view message) {
 
 class Call {
  public:
-  Call(Host& h, const std::string& from, std::string_view command, const Json& args, bool repeated)
-      : host(h), caller(from), repeated_rect_key(repeated), command_(command), args_(args) {}
+  Call(Host& h, const std::string& from, const CommandSpec& spec, const Json& args, bool repeated)
+      : host(h), caller(from), repeated_rect_key(repeated), spec_(spec), args_(args) {}
 
   [[noreturn]] void reject(std::string_view argument, std::string_view why) const {
-    throw Rejection{"invalid argument `" + std::string(argument) + "` of " + named(command_) + ": " +
+    throw Rejection{"invalid argument `" + std::string(argument) + "` of " + named(spec_.name) + ": " +
                     std::string(why)};
   }
 
-  const Json& required(std::string_view key) const {
-    auto it = args_.find(key);
-    if (it == args_.end()) reject(key, "missing");
-    return *it;
+  // Every declared argument is there with its type, in the order declared,
+  // before the command changes anything.
+  void check_args() const {
+    for (const Field& f : spec_.args) {
+      if (!f.name.empty()) (void)arg(f.name, f.type);
+    }
   }
 
-  double number(std::string_view key) const {
-    const Json& v = required(key);
-    if (!v.is_number()) reject(key, "expected a number");
-    return v.get<double>();
-  }
-
-  bool boolean(std::string_view key) const {
-    const Json& v = required(key);
-    if (!v.is_boolean()) reject(key, "expected a boolean");
-    return v.get<bool>();
-  }
-
+  double number(std::string_view key) const { return arg(key, JsonType::Number).get<double>(); }
+  bool boolean(std::string_view key) const { return arg(key, JsonType::Boolean).get<bool>(); }
   const std::string& string(std::string_view key) const {
-    const Json& v = required(key);
-    if (!v.is_string()) reject(key, "expected a string");
-    return v.get_ref<const std::string&>();
+    return arg(key, JsonType::String).get_ref<const std::string&>();
   }
+  const Json& array(std::string_view key) const { return arg(key, JsonType::Array); }
+  const Json& any(std::string_view key) const { return arg(key, JsonType::Any); }
 
   Host& host;
   const std::string& caller;
   const bool repeated_rect_key;
 
  private:
-  std::string command_;
+  const Json& arg(std::string_view key, JsonType type) const {
+    // A command reads only what its table entry declares, so the table is
+    // the whole of what the page must send.
+    const bool declared = std::any_of(spec_.args.begin(), spec_.args.end(),
+                                      [&](const Field& f) { return f.name == key && f.type == type; });
+    if (!declared)
+      throw std::logic_error("reads `" + std::string(key) + "`, which its table entry does not declare");
+    auto it = args_.find(key);
+    if (it == args_.end()) reject(key, "missing");
+    if (!has_type(*it, type))
+      reject(key, "expected " + std::string(article(type)) + std::string(type_name(type)));
+    return *it;
+  }
+
+  static bool has_type(const Json& v, JsonType type) {
+    switch (type) {
+      case JsonType::Null:
+        return v.is_null();
+      case JsonType::Boolean:
+        return v.is_boolean();
+      case JsonType::Number:
+        return v.is_number();
+      case JsonType::String:
+        return v.is_string();
+      case JsonType::Array:
+        return v.is_array();
+      case JsonType::Object:
+        return v.is_object();
+      case JsonType::Any:
+        break;
+    }
+    return true;
+  }
+
+  static std::string_view article(JsonType type) {
+    return type == JsonType::Array || type == JsonType::Object || type == JsonType::Any ? "an " : "a ";
+  }
+
+  const CommandSpec& spec_;
   const Json& args_;
 };
 
@@ -210,8 +240,7 @@ void store_regions(const Call& call, std::vector<HitRect> rects) {
 }
 
 Json update_hit_regions(const Call& call) {
-  const Json& list = call.required("regions");
-  if (!list.is_array()) call.reject("regions", "expected an array of rectangles");
+  const Json& list = call.array("regions");
   if (call.repeated_rect_key) call.reject("regions", "a rectangle repeats a key");
   if (list.size() > kMaxRegions) {
     call.reject("regions", "more than " + std::to_string(kMaxRegions) + " rectangles");
@@ -230,15 +259,16 @@ Json update_hit_regions(const Call& call) {
   return nullptr;
 }
 
-// Each command decodes its own arguments (rejecting with the argument's name)
-// before it changes anything.
+// Every command a page may call: its arguments and answer, then what it does.
 struct Command {
-  std::string_view name;
+  CommandSpec spec;
   Json (*run)(const Call& call);
 };
 
+using enum JsonType;
+
 constexpr Command kTable[] = {
-    {"get_window_config",
+    {{"get_window_config", {}, Object},
      [](const Call& c) -> Json {
        // Every page asks this once at start: it is a fresh page.
        c.host.state.fresh_pages.update([&](auto& fresh) { fresh.insert(c.caller); });
@@ -255,65 +285,64 @@ constexpr Command kTable[] = {
        if (const auto idle = c.host.state.user_idle.get()) out["userIdle"] = *idle;
        return out;
      }},
-    {"update_hit_regions", &update_hit_regions},
-    {"update_hit_region",
+    {{"update_hit_regions", {{{"regions", Array}}}, Null}, &update_hit_regions},
+    // The single-rectangle form; the page reports its regions as a list.
+    {{"update_hit_region", {{{"x", Number}, {"y", Number}, {"w", Number}, {"h", Number}}}, Null},
      [](const Call& c) -> Json {
        store_regions(c, {HitRect{c.number("x"), c.number("y"), c.number("w"), c.number("h")}});
        return nullptr;
      }},
-    {"set_hide_shortcut",
+    {{"set_hide_shortcut", {{{"accelerator", String}}}, Boolean},
      [](const Call& c) -> Json { return register_hide_hotkey(c.host, c.string("accelerator")); }},
-    {"cross_drag",
+    {{"cross_drag", {{{"dir", String}, {"payload", Any}, {"entryFracY", Number}}}, Boolean},
      [](const Call& c) -> Json {
-       const std::string& dir = c.string("dir");
-       const Json& payload = c.required("payload");
-       const double entry = c.number("entryFracY");
-       return cross_drag(c.host, c.caller, dir, payload, entry);
+       return cross_drag(c.host, c.caller, c.string("dir"), c.any("payload"), c.number("entryFracY"));
      }},
-    {"end_cross_drag",
+    {{"end_cross_drag", {}, Null},
      [](const Call& c) -> Json {
        end_cross_drag(c.host);
        return nullptr;
      }},
-    {"send_home",
+    {{"send_home", {{{"payload", Any}}}, Null},
      [](const Call& c) -> Json {
-       send_home(c.host, c.caller, c.required("payload"));
+       send_home(c.host, c.caller, c.any("payload"));
        return nullptr;
      }},
-    {"arrived",
+    {{"arrived", {{{"id", String}}}, Null},
      [](const Call& c) -> Json {
        arrived(c.host, c.caller, c.string("id"));
        return nullptr;
      }},
-    {"recall",
+    {{"recall", {}, Null},
      [](const Call& c) -> Json {
        recall(c.host);
        return nullptr;
      }},
-    {"get_autostart", [](const Call& c) -> Json { return autostart_enabled(c.host.platform); }},
-    {"set_autostart",
+    {{"get_autostart", {}, Boolean},
+     [](const Call& c) -> Json { return autostart_enabled(c.host.platform); }},
+    {{"set_autostart", {{{"enabled", Boolean}}}, Boolean},
      [](const Call& c) -> Json { return set_autostart(c.host.platform, c.boolean("enabled")); }},
-    {"release_focus",
+    {{"release_focus", {}, Null},
      [](const Call& c) -> Json {
        (void)c.host.platform.release_focus();
        return nullptr;
      }},
-    {"set_keyboard",
+    {{"set_keyboard", {{{"wanted", Boolean}}}, Boolean},
      [](const Call& c) -> Json { return c.host.platform.set_keyboard(c.caller, c.boolean("wanted")).ok; }},
 };
 
 const Command* find_command(std::string_view name) {
   for (const Command& c : kTable) {
-    if (c.name == name) return &c;
+    if (c.spec.name == name) return &c;
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string_view> command_names() {
-  std::vector<std::string_view> out;
-  for (const Command& c : kTable) out.push_back(c.name);
+std::vector<CommandSpec> commands() {
+  std::vector<CommandSpec> out;
+  for (const Command& c : kTable) out.push_back(c.spec);
   return out;
 }
 
@@ -342,7 +371,8 @@ CommandReply dispatch(Host& host, const std::string& caller, std::string_view me
     if (args == parsed.end() || !args->is_object()) {
       return {false, "invalid arguments of " + named(command_name) + ": expected an object"};
     }
-    const Call call(host, caller, command_name, *args, scan.repeated_rect_key());
+    const Call call(host, caller, command->spec, *args, scan.repeated_rect_key());
+    call.check_args();
     return {true, to_json_text(command->run(call))};
   } catch (const Rejection& r) {
     return {false, r.text};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/app_state.h"
+#include "host/protocol.h"
 
 namespace brindlow {
 
@@ -22,7 +23,7 @@ inline constexpr std::size_t kMaxRegions = 256;
 inline constexpr std::size_t kMaxDepth = 256;
 
 // The commands pages may call, in table order.
-std::vector<std::string_view> command_names();
+std::vector<CommandSpec> commands();
 
 // `message` is the page's call exactly as it posted it:
 // {"command": name, "args": {...}}. It is parsed here, once.

@@ -37,14 +37,18 @@ std::string cursor(double x, double y, std::string_view label) {
   return to_json_text(p);
 }
 
+std::string step_aside(bool paused) { return to_json_text(Json{{"paused", paused}}); }
+
+std::string user_idle(bool idle) { return to_json_text(Json{{"idle", idle}}); }
+
 }  // namespace payload
 
-void emit_to(Platform& platform, std::string_view label, std::string_view event, const std::string& payload) {
-  (void)platform.emit_to(label, event, payload);
+void emit_to(Platform& platform, std::string_view label, const EventSpec& event, const std::string& payload) {
+  (void)platform.emit_to(label, event.name, payload);
 }
 
-void emit_all(Platform& platform, std::string_view event, const std::string& payload) {
-  (void)platform.emit_all(event, payload);
+void emit_all(Platform& platform, const EventSpec& event, const std::string& payload) {
+  (void)platform.emit_all(event.name, payload);
 }
 
 }  // namespace brindlow

@@ -7,6 +7,7 @@
 
 #include "host/json_map.h"
 #include "host/platform.h"
+#include "host/protocol.h"
 
 namespace brindlow {
 
@@ -14,20 +15,30 @@ namespace brindlow {
 // travel states keep theirs.
 using Json = nlohmann::basic_json<IndexedMap>;
 
+// Every event the host emits, with its payload. A payload field typed `Any`
+// is the page's own travel state, relayed unread.
 namespace event {
-inline constexpr std::string_view kReconfigure = "reconfigure";
-inline constexpr std::string_view kRecall = "recall";
-inline constexpr std::string_view kDepart = "depart";
-inline constexpr std::string_view kAdopt = "adopt";
-inline constexpr std::string_view kIncomingHome = "incoming-home";
-inline constexpr std::string_view kCursor = "cursor";
-inline constexpr std::string_view kTogglePeek = "toggle-peek";
-inline constexpr std::string_view kUiToggleAvatar = "ui-toggle-avatar";
-inline constexpr std::string_view kUiOpenMenu = "ui-open-menu";
-inline constexpr std::string_view kUiDeploy = "ui-deploy";
-inline constexpr std::string_view kUiSettings = "ui-settings";
-inline constexpr std::string_view kStepAside = "step-aside";
-inline constexpr std::string_view kUserIdle = "user-idle";
+using enum JsonType;
+inline constexpr EventSpec kReconfigure{"reconfigure", Null, {}};
+inline constexpr EventSpec kRecall{"recall", Null, {}};
+inline constexpr EventSpec kDepart{"depart", Object, {{{"id", String}}}};
+inline constexpr EventSpec kAdopt{
+    "adopt", Object, {{{"state", Any}, {"edge", String}, {"target", String}, {"entryFracY", Number}}}};
+inline constexpr EventSpec kIncomingHome{"incoming-home", Object, {{{"state", Any}}}};
+// [x, y, the receiving window's label]
+inline constexpr EventSpec kCursor{"cursor", Array, {{{"x", Number}, {"y", Number}, {"label", String}}}};
+inline constexpr EventSpec kTogglePeek{"toggle-peek", Null, {}};
+inline constexpr EventSpec kUiToggleAvatar{"ui-toggle-avatar", Null, {}};
+inline constexpr EventSpec kUiOpenMenu{"ui-open-menu", Null, {}};
+inline constexpr EventSpec kUiDeploy{"ui-deploy", Null, {}};
+inline constexpr EventSpec kUiSettings{"ui-settings", Null, {}};
+inline constexpr EventSpec kStepAside{"step-aside", Object, {{{"paused", Boolean}}}};
+inline constexpr EventSpec kUserIdle{"user-idle", Object, {{{"idle", Boolean}}}};
+
+inline constexpr const EventSpec* kAll[] = {
+    &kReconfigure,    &kRecall,     &kDepart,   &kAdopt,      &kIncomingHome, &kCursor,   &kTogglePeek,
+    &kUiToggleAvatar, &kUiOpenMenu, &kUiDeploy, &kUiSettings, &kStepAside,    &kUserIdle,
+};
 }  // namespace event
 
 // Off-window mark of the cursor feed.
@@ -42,11 +53,13 @@ std::string depart(std::string_view id);
 std::string adopt(const Json& state, std::string_view edge, std::string_view target, double entry_frac_y);
 std::string incoming_home(const Json& state);
 std::string cursor(double x, double y, std::string_view label);
+std::string step_aside(bool paused);
+std::string user_idle(bool idle);
 }  // namespace payload
 
 // Emission errors are ignored throughout the host; dropped events to missing
 // windows are the shell's business.
-void emit_to(Platform& platform, std::string_view label, std::string_view event, const std::string& payload);
-void emit_all(Platform& platform, std::string_view event, const std::string& payload);
+void emit_to(Platform& platform, std::string_view label, const EventSpec& event, const std::string& payload);
+void emit_all(Platform& platform, const EventSpec& event, const std::string& payload);
 
 }  // namespace brindlow

@@ -98,7 +98,7 @@ void apply_step_aside(Host& host) {
   for (const OverlayInfo& o : overlays) {
     const bool now = paused_for(o, want);
     if (now == paused_for(o, was)) continue;
-    emit_to(p, o.label, event::kStepAside, to_json_text(Json{{"paused", now}}));
+    emit_to(p, o.label, event::kStepAside, payload::step_aside(now));
   }
 }
 

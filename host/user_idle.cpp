@@ -15,7 +15,7 @@ void on_user_idle(Host& host, bool idle) {
     v = idle;
   });
   if (!changed) return;
-  emit_all(host.platform, event::kUserIdle, to_json_text(Json{{"idle", idle}}));
+  emit_all(host.platform, event::kUserIdle, payload::user_idle(idle));
 }
 
 }  // namespace brindlow

@@ -41,7 +41,7 @@ void WatchLoop::feed_cursor(const std::string& label, std::string payload) {
   if (resend && --fresh->second <= 0) fresh_ticks_.erase(fresh);
   auto sent = cursor_sent_.find(label);
   if (!resend && sent != cursor_sent_.end() && sent->second == payload) return;
-  if (host_.platform.emit_latest(label, event::kCursor, payload).ok) {
+  if (host_.platform.emit_latest(label, event::kCursor.name, payload).ok) {
     cursor_sent_.insert_or_assign(label, std::move(payload));
   }
 }

@@ -10,10 +10,6 @@
 namespace brindlow::testing {
 namespace {
 
-AssetProvider no_assets() {
-  return [](std::string_view) { return std::optional<AssetData>(); };
-}
-
 struct Outcome {
   int code;
   std::string err;
@@ -21,7 +17,7 @@ struct Outcome {
 
 Outcome run(FakePlatform& fake) {
   ::testing::internal::CaptureStderr();
-  int code = run_host(fake, no_assets());
+  int code = run_host(fake, icon_only_assets());
   return {code, ::testing::internal::GetCapturedStderr()};
 }
 
@@ -223,34 +219,43 @@ TEST(ShellConfiguration, HomeWindowAndIdentity) {
   // Focusable by a click, never focused just by appearing.
   EXPECT_TRUE(w.visible && w.focusable && !w.focused && w.closable);
   EXPECT_FALSE(w.resizable || w.minimizable || w.maximizable);
-  ASSERT_TRUE(c.default_icon);
   c.assets("/index.html");
   EXPECT_TRUE(asked);
 }
 
-TEST(DefaultIcon, OrangeFieldWithADarkPlayTriangle) {
-  const RgbaImage icon = default_window_icon();
-  ASSERT_EQ(icon.width, 32u);
-  ASSERT_EQ(icon.height, 32u);
-  ASSERT_EQ(icon.pixels.size(), 32u * 32u * 4u);
-  auto px = [&](int col, int row) {
-    const uint8_t* p = &icon.pixels[(row * 32 + col) * 4];
-    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+TEST(DefaultIcon, ComesFromTheAssetTreeAsAPam) {
+  const RgbaImage icon = *shell_config(icon_only_assets()).default_icon;
+  EXPECT_EQ(icon.width, 32u);
+  EXPECT_EQ(icon.height, 32u);
+  EXPECT_EQ(icon.pixels, std::vector<uint8_t>(32u * 32u * 4u, 0x40));
+  // Built without the page: no icon, so start-up stops (RunHost.SetupNeedsTheDefaultIcon).
+  EXPECT_FALSE(shell_config([](std::string_view) { return std::optional<AssetData>(); }).default_icon);
+}
+
+TEST(DefaultIcon, OnlyAnRgbaPamOfTheSizeItStatesIsRead) {
+  const std::string good = pam_text(2, 1, '\x7f');
+  auto header_with = [&](std::string_view from, std::string_view to) {
+    std::string text = good;
+    return text.replace(text.find(from), from.size(), to);
   };
-  const std::array<int, 4> orange = {0xF4, 0x75, 0x21, 255};
-  const std::array<int, 4> dark = {0x0F, 0x0F, 0x0F, 255};
-  for (auto [c, r] : {std::pair{0, 0}, {31, 31}, {7, 16}, {24, 16}, {20, 8}, {16, 24}}) {
-    EXPECT_EQ(px(c, r), orange) << c << "," << r;
-  }
-  for (auto [c, r] : {std::pair{8, 12}, {8, 19}, {8, 16}, {12, 16}, {20, 15}, {20, 16}}) {
-    EXPECT_EQ(px(c, r), dark) << c << "," << r;
-  }
-  // The point sits on rows 15 and 16 alike; slanted edges are darker orange.
-  EXPECT_EQ(px(23, 15), px(23, 16));
-  const auto edge = px(16, 12);
-  EXPECT_LT(edge[0], orange[0]);
-  EXPECT_GT(edge[0], dark[0]);
-  for (std::size_t i = 3; i < icon.pixels.size(); i += 4) ASSERT_EQ(icon.pixels[i], 255);
+  const std::pair<const char*, std::string> bad[] = {
+      {"another netpbm kind", header_with("P7", "P6")},
+      {"no end of header", header_with("ENDHDR", "ENDHDX")},
+      {"three samples a pixel", header_with("DEPTH 4", "DEPTH 3")},
+      {"16-bit samples", header_with("MAXVAL 255", "MAXVAL 65535")},
+      {"grey and alpha", header_with("RGB_ALPHA", "GRAYSCALE_ALPHA")},
+      {"no width", header_with("WIDTH 2", "")},
+      {"a width past reason", header_with("WIDTH 2", "WIDTH 99999999999999999999")},
+      {"samples missing", good.substr(0, good.size() - 1)},
+      {"samples left over", good + "x"},
+      {"empty", ""},
+  };
+  for (const auto& [why, text] : bad) EXPECT_FALSE(read_pam(text)) << why;
+  const auto image = read_pam(good);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 2u);
+  EXPECT_EQ(image->height, 1u);
+  EXPECT_EQ(image->pixels, std::vector<uint8_t>(8, 0x7f));
 }
 
 }  // namespace

@@ -8,15 +8,11 @@
 namespace brindlow::testing {
 namespace {
 
-AssetProvider no_assets() {
-  return [](std::string_view) { return std::optional<AssetData>(); };
-}
-
 TEST(SingleInstance, ASecondStartEndsAtOnceWithZero) {
   FakePlatform fake;
   fake.set_monitors({mon(0, 0)});
   fake.set_instance_claim(InstanceClaim::AlreadyRunning);
-  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_EQ(run_host(fake, icon_only_assets()), 0);
   EXPECT_FALSE(fake.config()) << "the shell must not start: no second set of overlays";
 }
 
@@ -32,7 +28,7 @@ TEST(SingleInstance, TheRunningCopyOpensTheMenuOnItsHomeWindow) {
     opened = f.emitted("ui-open-menu");
     f.request_exit(0);
   });
-  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_EQ(run_host(fake, icon_only_assets()), 0);
   EXPECT_EQ(opened, (std::vector<FakePlatform::Emitted>{{"main", "ui-open-menu", "null"}}));
 }
 
@@ -41,7 +37,7 @@ TEST(SingleInstance, WithoutASessionBusTheProgramRunsAsUsual) {
   fake.set_monitors({mon(0, 0)});
   fake.set_instance_claim(InstanceClaim::NoSessionBus);
   fake.set_script([](FakePlatform& f) { f.request_exit(0); });
-  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_EQ(run_host(fake, icon_only_assets()), 0);
   EXPECT_TRUE(fake.config());
 }
 

@@ -90,10 +90,6 @@ TEST(CommandLine, HelpVersionAndErrorsAnswerWithoutAPlatform) {
   }
 }
 
-AssetProvider no_assets() {
-  return [](std::string_view) { return std::optional<AssetData>(); };
-}
-
 TEST(ToggleWorldCommand, SucceedsOnlyWhenTheRunningCopyDidIt) {
   const std::tuple<ActionReply, int, std::string> cases[] = {
       {{ActionSent::Done, {}}, 0, ""},
@@ -105,7 +101,7 @@ TEST(ToggleWorldCommand, SucceedsOnlyWhenTheRunningCopyDidIt) {
     FakePlatform fake;
     fake.set_action_reply(reply);
     std::ostringstream err;
-    EXPECT_EQ(run_program(fake, no_assets(), {CliAction::ToggleWorld, std::nullopt}, err), code);
+    EXPECT_EQ(run_program(fake, icon_only_assets(), {CliAction::ToggleWorld, std::nullopt}, err), code);
     EXPECT_EQ(fake.actions_sent(), std::vector<std::string>{"toggle-world"});
     EXPECT_FALSE(fake.config()) << "a toggle never starts the program";
     if (message.empty()) {
@@ -119,7 +115,7 @@ TEST(MenuCommand, TheRunningCopyOpensItsMenu) {
   FakePlatform fake;
   fake.set_action_reply({ActionSent::Done, {}});
   std::ostringstream err;
-  EXPECT_EQ(run_program(fake, no_assets(), {CliAction::Menu, std::nullopt}, err), 0);
+  EXPECT_EQ(run_program(fake, icon_only_assets(), {CliAction::Menu, std::nullopt}, err), 0);
   EXPECT_EQ(fake.actions_sent(), std::vector<std::string>{"menu"});
   EXPECT_FALSE(fake.config());
 }
@@ -145,7 +141,7 @@ TEST(MenuCommand, WithoutARunningCopyTheStartOpensTheMenuOnce) {
       f.request_exit(0);
     });
     std::ostringstream err;
-    EXPECT_EQ(run_program(fake, no_assets(), {CliAction::Menu, std::nullopt}, err), 0);
+    EXPECT_EQ(run_program(fake, icon_only_assets(), {CliAction::Menu, std::nullopt}, err), 0);
     EXPECT_EQ(answers, (std::vector<std::string>{"-", "open", "-"}));
   }
   // A plain start opens nothing.
@@ -158,7 +154,7 @@ TEST(MenuCommand, WithoutARunningCopyTheStartOpensTheMenuOnce) {
     f.request_exit(0);
   });
   std::ostringstream err;
-  EXPECT_EQ(run_program(fake, no_assets(), {}, err), 0);
+  EXPECT_EQ(run_program(fake, icon_only_assets(), {}, err), 0);
   EXPECT_FALSE(opened);
   EXPECT_TRUE(fake.actions_sent().empty());
 }
@@ -181,7 +177,7 @@ TEST(RunningCopy, CarriesOutTheNamedActions) {
     }
     f.request_exit(0);
   });
-  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_EQ(run_host(fake, icon_only_assets()), 0);
   const std::vector<std::pair<bool, std::vector<E>>> want = {
       {true, {{"*", "toggle-peek", "null"}}},
       {true, {{"main", "ui-open-menu", "null"}}},
@@ -214,7 +210,7 @@ TEST(RunningCopy, AMenuAskedBeforeTheHomePageListensOpensWithIt) {
     late = f.emitted("ui-open-menu");
     f.request_exit(0);
   });
-  EXPECT_EQ(run_host(fake, no_assets()), 0);
+  EXPECT_EQ(run_host(fake, icon_only_assets()), 0);
   EXPECT_TRUE(early.empty());
   EXPECT_EQ(told, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(late, (std::vector<FakePlatform::Emitted>{{"main", "ui-open-menu", "null"}}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app.h"
 #include "host/app_state.h"
 #include "host/bridge.h"
 #include "host/events.h"
@@ -22,6 +23,23 @@ inline Monitor mon(int32_t x, int32_t y, uint32_t w = 1920, uint32_t h = 1080, d
 inline std::string page_message(const std::string& command, const std::string& args = "{}") {
   return R"({"command":)" + Json(command).dump() + R"(,"args":)" + args + "}";
 }
+
+// An image as the art tools write the tray's icon, every sample `fill`.
+inline std::string pam_text(uint32_t width, uint32_t height, char fill = '\x40') {
+  return "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+         "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" +
+         std::string(std::size_t{4} * width * height, fill);
+}
+
+// The page's assets as far as the host reads any itself: the tray's icon.
+inline AssetProvider icon_only_assets() {
+  return [](std::string_view path) -> std::optional<AssetData> {
+    if (path != kTrayIconAsset) return std::nullopt;
+    return AssetData{pam_text(32, 32), "image/x-portable-arbitrarymap"};
+  };
+}
+
+inline RgbaImage test_icon() { return *read_pam(pam_text(32, 32)); }
 
 class HostTest : public ::testing::Test {
  protected:

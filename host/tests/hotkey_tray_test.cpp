@@ -110,7 +110,7 @@ TEST_F(Hotkey, PressesToggleEveryWindowReleasesDoNothing) {
 
 class Tray : public HostTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(build_tray(fake, default_window_icon(), "main").ok); }
+  void SetUp() override { ASSERT_TRUE(build_tray(fake, test_icon(), "main").ok); }
 };
 
 TEST_F(Tray, IconAndMenuAsBuilt) {
@@ -179,7 +179,7 @@ TEST_F(Tray, OnlyAReleasedLeftClickOpensTheMenu) {
 TEST(TrayFailure, IsReported) {
   FakePlatform fake;
   fake.fail_tray("no status notifier host");
-  Status s = build_tray(fake, default_window_icon(), "main");
+  Status s = build_tray(fake, test_icon(), "main");
   EXPECT_FALSE(s.ok);
   EXPECT_EQ(s.error, "no status notifier host");
 }

@@ -305,7 +305,7 @@ TEST(RunHostShapes, FollowsTheCompositorFromStartToEnd) {
     f.request_exit(0);
   });
   ::testing::internal::CaptureStderr();
-  const int code = run_host(fake, [](std::string_view) { return std::optional<AssetData>(); });
+  const int code = run_host(fake, icon_only_assets());
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 0);
   EXPECT_NE(err.find("no compositing manager"), std::string::npos);

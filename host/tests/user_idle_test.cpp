@@ -9,10 +9,6 @@ namespace {
 
 using Emitted = FakePlatform::Emitted;
 
-AssetProvider no_assets() {
-  return [](std::string_view) { return std::optional<AssetData>(); };
-}
-
 TEST(UserIdleWatch, TheProgramAsksForThePagesSleepDelayAndRunsWithoutOne) {
   for (const bool offered : {true, false}) {
     FakePlatform fake;
@@ -24,7 +20,7 @@ TEST(UserIdleWatch, TheProgramAsksForThePagesSleepDelayAndRunsWithoutOne) {
       heard = f.emitted("user-idle");
       f.request_exit(0);
     });
-    EXPECT_EQ(run_host(fake, no_assets()), 0) << offered;
+    EXPECT_EQ(run_host(fake, icon_only_assets()), 0) << offered;
     EXPECT_EQ(fake.user_idle_asked(),
               offered ? std::optional(std::chrono::milliseconds(22000)) : std::nullopt);
     const std::vector<Emitted> want =

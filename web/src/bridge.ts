@@ -51,9 +51,15 @@ export interface TravelState {
   farCost?: number;
 }
 
+// The page's half of the protocol: every command with its arguments and
+// answer, every event with its payload. The host's test
+// (host/tests/protocol_test.cpp) reads `Commands` and `Events` from this
+// file and fails when they and the host's tables name different things, so
+// keep them plain type literals and interfaces declared here.
 export interface Commands {
   get_window_config: { args: undefined; result: WindowRole };
   update_hit_regions: { args: { regions: Rect[] }; result: null };
+  /** The single-rectangle form; the page always reports its regions as a list. */
   update_hit_region: { args: Rect; result: null };
   set_hide_shortcut: { args: { accelerator: string }; result: boolean };
   cross_drag: {

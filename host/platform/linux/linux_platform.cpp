@@ -9,6 +9,7 @@
 #include <csignal>
 #include <utility>
 
+#include "host/event_loop.h"
 #include "host/platform/linux/idle_dbus.h"
 #include "host/platform/linux/platform_impl.h"
 #include "host/platform/linux/wayland/idle_notify.h"
@@ -62,44 +63,13 @@ void LinuxPlatform::Impl::close_queue() {
   dropped.clear();  // outside the lock: a task's owner may queue again, and is refused
 }
 
+// The platform's own `post` is this queue, so the host's helper waits here too.
 bool LinuxPlatform::Impl::run_on_main(const std::function<void()>& fn) {
-  if (on_main()) {
+  const Status ran = run_on_event_loop(*self, [&fn] {
     fn();
-    return true;
-  }
-  struct Call {
-    std::mutex m;
-    std::condition_variable cv;
-    enum { Waiting, Ran, Dropped } state = Waiting;
-    void settle(decltype(state) to) {
-      {
-        std::lock_guard lock(m);
-        if (state == Waiting) state = to;
-      }
-      cv.notify_all();
-    }
-  };
-  // Settles the call as dropped when the task is destroyed unrun.
-  struct Ticket {
-    std::shared_ptr<Call> call;
-    ~Ticket() {
-      if (call) call->settle(Call::Dropped);
-    }
-  };
-  auto call = std::make_shared<Call>();
-  auto ticket = std::make_shared<Ticket>();
-  ticket->call = call;
-  // `fn` and whatever it refers to live in the caller's frame, which waits
-  // below until the task has run or been destroyed: never longer than that.
-  const bool queued = queue([ticket, &fn] {
-    fn();
-    ticket->call->settle(Call::Ran);
+    return Status::success();
   });
-  ticket.reset();
-  if (!queued) return false;
-  std::unique_lock lock(call->m);
-  call->cv.wait(lock, [&] { return call->state != Call::Waiting; });
-  return call->state == Call::Ran;
+  return ran.ok;
 }
 
 LinuxPlatform::LinuxPlatform(std::optional<BackendKind> backend) : impl_(std::make_unique<Impl>()) {

@@ -80,6 +80,7 @@ const requested = (): string[] => [
   ].map((m) => `sprites/menu/${m}.png`),
   ...['lure', 'potion', 'scroll', 'gem', 'key', 'chest', 'shards', 'essence'].map((i) => `sprites/items/${i}.png`),
   'sprites/icons/gold.png',
+  'app/tray-icon.pam',
   ...Object.entries(WEAPONS).flatMap(([id, ws]) => ws.map((w) => `weapons/${id}/${w}.png`)),
 ];
 
@@ -358,5 +359,51 @@ describe.each(IDS)('%s clips', (id) => {
     const mean = sum / n;
     expect(mean).toBeGreaterThan(1.4);
     expect(mean).toBeLessThan(1.9);
+  });
+});
+
+// The host reads this one itself: a PAM it can parse without an image library.
+describe('tray icon', () => {
+  function readPam(bytes: Buffer) {
+    const end = bytes.indexOf('ENDHDR\n');
+    const lines = bytes.subarray(0, end).toString('ascii').split('\n').filter(Boolean);
+    const header = Object.fromEntries(lines.slice(1).map((l) => l.split(' ')));
+    return { magic: lines[0], header, pixels: bytes.subarray(end + 'ENDHDR\n'.length) };
+  }
+  const ORANGE = [0xf4, 0x75, 0x21, 255];
+  const DARK = [0x0f, 0x0f, 0x0f, 255];
+
+  it('is 32 x 32 RGBA, fully opaque: the dark play mark on the orange field', () => {
+    const { magic, header, pixels } = readPam(readFileSync(join(dir, 'a', 'app/tray-icon.pam')));
+    expect([magic, header]).toEqual([
+      'P7',
+      { WIDTH: '32', HEIGHT: '32', DEPTH: '4', MAXVAL: '255', TUPLTYPE: 'RGB_ALPHA' },
+    ]);
+    expect(pixels.length).toBe(32 * 32 * 4);
+    for (let i = 3; i < pixels.length; i += 4) expect(pixels[i]).toBe(255);
+    const px = (col: number, row: number) => [...pixels.subarray((row * 32 + col) * 4, (row * 32 + col + 1) * 4)];
+    const field = [
+      [0, 0],
+      [31, 31],
+      [7, 16],
+      [24, 16],
+      [20, 8],
+      [16, 24],
+    ] as const;
+    const mark = [
+      [8, 12],
+      [8, 19],
+      [8, 16],
+      [12, 16],
+      [20, 15],
+      [20, 16],
+    ] as const;
+    for (const [c, r] of field) expect([c, r, ...px(c, r)]).toEqual([c, r, ...ORANGE]);
+    for (const [c, r] of mark) expect([c, r, ...px(c, r)]).toEqual([c, r, ...DARK]);
+    // The point sits on rows 15 and 16 alike; slanted edges are darker orange.
+    expect(px(23, 15)).toEqual(px(23, 16));
+    const edge = px(16, 12)[0]!;
+    expect(edge).toBeLessThan(ORANGE[0]!);
+    expect(edge).toBeGreaterThan(DARK[0]!);
   });
 });

@@ -10,6 +10,7 @@ import { writeRigged, writeClip } from './lib/gltf.mjs';
 import { ROLES, clipFrames } from './lib/anim.mjs';
 import { fk } from './lib/rig.mjs';
 import { spriteFiles } from './lib/sprites.mjs';
+import { TRAY_ICON_PATH, trayIconFiles } from './icon.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 /** Everything the art tools write; the build ships it as it is laid out here. */
@@ -29,7 +30,8 @@ export function normHeight(champ) {
 
 export async function generate(out = DEFAULT_OUT) {
   // Clear only the folders this generator owns, so a mistyped target loses nothing else.
-  for (const d of [...CHAMPIONS, 'sprites', 'weapons']) rmSync(join(out, d), { recursive: true, force: true });
+  for (const d of [...CHAMPIONS, 'sprites', 'weapons', dirname(TRAY_ICON_PATH)])
+    rmSync(join(out, d), { recursive: true, force: true });
   const put = (rel, bytes) => {
     const file = join(out, rel);
     mkdirSync(dirname(file), { recursive: true });
@@ -47,7 +49,7 @@ export async function generate(out = DEFAULT_OUT) {
       normHeight: normHeight(champ),
     };
   }
-  for (const [rel, bytes] of spriteFiles()) put(rel, bytes);
+  for (const [rel, bytes] of [...spriteFiles(), ...trayIconFiles()]) put(rel, bytes);
   return stats;
 }
 

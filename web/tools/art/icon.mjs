@@ -1,10 +1,13 @@
 #!/usr/bin/env node
-// The application's icon for desktops and package managers: the tray icon's
-// orange field and dark play mark, as one SVG and PNGs of every hicolor size.
+// The application's icons, drawn only here: for desktops and package managers
+// an orange plate with a dark play mark, as one SVG and PNGs of every hicolor
+// size; for the tray the same mark on a full orange field, which the host
+// reads from the page's asset tree (tools/art/generate.mjs puts it there).
 // Usage: node tools/art/icon.mjs <outDir>   (writes <outDir>/hicolor/...)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { Resvg } from '@resvg/resvg-js';
 import { render } from './lib/sprites.mjs';
 
 export const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
@@ -17,6 +20,40 @@ export const ICON_SVG = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32
 <path d="M9 8 L24 16 L9 24 Z" fill="#0f0f0f" stroke="#0f0f0f" stroke-width="1" stroke-linejoin="round"/>
 </svg>
 `;
+
+export const TRAY_ICON_SIZE = 32;
+/** Where the host looks for the tray's image, relative to the character tree. */
+export const TRAY_ICON_PATH = 'app/tray-icon.pam';
+
+// Fully opaque, so it reads on any panel: the upright side of the mark on
+// column 8, its point at (24, 16).
+export const TRAY_ICON_SVG = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32" width="32" height="32">
+<rect width="32" height="32" fill="#f47521"/>
+<path d="M8 8 L24 16 L8 24 Z" fill="#0f0f0f"/>
+</svg>
+`;
+
+/**
+ * An SVG as a netpbm PAM image (RGB_ALPHA, straight alpha): a format the host
+ * reads without an image library.
+ */
+export function renderPam(svg, size) {
+  const image = new Resvg(svg, { fitTo: { mode: 'width', value: size }, font: { loadSystemFonts: false } }).render();
+  const px = Buffer.from(image.pixels);
+  // resvg keeps its colours premultiplied by alpha.
+  for (let i = 0; i < px.length; i += 4) {
+    const a = px[i + 3];
+    if (a === 0 || a === 255) continue;
+    for (let c = 0; c < 3; c++) px[i + c] = Math.min(255, Math.round((px[i + c] * 255) / a));
+  }
+  const header = `P7\nWIDTH ${image.width}\nHEIGHT ${image.height}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n`;
+  return Buffer.concat([Buffer.from(header, 'ascii'), px]);
+}
+
+/** [relative path, bytes] of the tray's image, for the character tree. */
+export function trayIconFiles() {
+  return [[TRAY_ICON_PATH, renderPam(TRAY_ICON_SVG, TRAY_ICON_SIZE)]];
+}
 
 /** [relative path, bytes] of every icon file. */
 export function iconFiles() {
