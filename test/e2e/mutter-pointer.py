@@ -34,15 +34,23 @@ def move(dx, dy):
     call(path, SESSION, "NotifyPointerMotionRelative", GLib.Variant("(dd)", (dx, dy)))
 
 
+last = None
 print("ready", flush=True)
 for line in sys.stdin:
     verb, *args = line.split()
     try:
         if verb == "set":
             # Without a screen-cast stream only relative motion is offered:
-            # into the top-left corner first, then out to the point.
-            move(-100000.0, -100000.0)
-            move(float(args[0]), float(args[1]))
+            # into the top-left corner first, then out to the point; after
+            # that straight from the last point, so a held drag never passes
+            # through the corner.
+            x, y = float(args[0]), float(args[1])
+            if last is None:
+                move(-100000.0, -100000.0)
+                move(x, y)
+            else:
+                move(x - last[0], y - last[1])
+            last = (x, y)
         elif verb in ("press", "release"):
             call(path, SESSION, "NotifyPointerButton", GLib.Variant("(ib)", (BUTTONS[int(args[0])], verb == "press")))
         else:
