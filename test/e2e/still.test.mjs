@@ -221,10 +221,14 @@ for (const composited of [true, false]) {
         }, { timeout: 15000, interval: 500 });
       }
 
+      // A click may land before the window takes the mouse at the button's new place
+      // (the panel resizes between screens), so it is made until the panel is gone.
       async function closePanel() {
-        if (!(await panelBox())) return;
-        await drive.click('.cm-close');
-        await waitFor('closed', async () => !(await panelBox()));
+        await waitFor('closed', async () => {
+          if (!(await panelBox())) return true;
+          await drive.click('.cm-close');
+          return false;
+        }, { timeout: 15000, interval: 500 });
       }
 
       before(async () => {
