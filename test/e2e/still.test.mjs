@@ -354,10 +354,12 @@ for (const composited of [true, false]) {
           `[...document.querySelectorAll('.loot-float')].some((e) => { const r = e.getBoundingClientRect();
             return Math.abs(r.x - ${label.x}) < ${label.w} && Math.abs(r.y - ${label.y}) < 80; })`)), { timeout: 10000 });
         const area = { x: label.x - 10, y: label.y - 60, w: label.w + 20, h: label.h + 80 };
-        // What else is drawn there now: champions, their bars, the HUD, the sky's pieces.
+        // What else is drawn there now: champions, their bars, the HUD, the sky's pieces. A
+        // champion's model reaches past its hit box (a raised staff, a drawn bow).
         const others = () => app.eval('main', `[...document.querySelectorAll('.hit, .statbars, .ribbon, .sky, .loot-float')]
-          .map((e) => e.getBoundingClientRect()).filter((r) => r.width > 0)
-          .map((r) => ({ x: r.x - 6, y: r.y - 6, w: r.width + 12, h: r.height + 12 }))`);
+          .filter((e) => e.getBoundingClientRect().width > 0)
+          .map((e) => [e.getBoundingClientRect(), e.matches('.hit') ? 24 : 6])
+          .map(([r, m]) => ({ x: r.x - m, y: r.y - m, w: r.width + 2 * m, h: r.height + 2 * m }))`);
         let seen = null;
         await waitFor('no trace of it', async () => {
           const skip = await others();
