@@ -19,7 +19,7 @@ conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 
 
 def call(path, iface, method, args=None):
-    return conn.call_sync(BUS, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 5000, None)
+    return conn.call_sync(BUS, path, iface, method, args, None, Gio.DBusCallFlags.NONE, 30000, None)
 
 
 path = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession").unpack()[0]

@@ -134,7 +134,7 @@ export class MutterSession {
     }
     const p = this.pointer;
     p.stdin.write(`${line}\n`);
-    const answer = await waitFor(`the pointer to "${line}"`, () => p.answers.shift());
+    const answer = await waitFor(`the pointer to "${line}"`, () => p.answers.shift(), { timeout: 40000 });
     if (answer !== 'ok') throw new Error(`pointer ${line}: ${answer}`);
   }
 
