@@ -225,7 +225,7 @@ test('a monitor plugged gets an overlay that covers it; unplugged, the overlay r
 
   let from = app.mark();
   if (!(await sway.unplug(name))) {
-    t.skip('this sway cannot turn a headless output off (it fails to commit the change), so no unplug can be made');
+    t.skip('this sway cannot turn a headless output off (it fails to commit the change), so the unplug is made in a nested session (sway-unplug.test.mjs)');
     return;
   }
   await app.expectLine('reconfigure after the unplug', (l) => l.type === 'event' && l.event === 'reconfigure', { from, timeout: 10000 })
