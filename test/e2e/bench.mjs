@@ -33,6 +33,18 @@ const extraEnv = Object.fromEntries(
   process.argv.flatMap((a, i) => (process.argv[i - 1] === '--env' ? [a.split(/=(.*)/s).slice(0, 2)] : [])),
 );
 const MONITORS = [{ w: 1280, h: 720 }, { w: 1024, h: 600 }];
+
+/** Moves the pointer between `a` and `b` every 2 s for `ms`, as a user at work does. */
+function wiggler(a, b, moveTo) {
+  let x = a;
+  return async (ms) => {
+    for (const end = Date.now() + ms; Date.now() < end; ) {
+      x = x === a ? b : a;
+      await moveTo(x);
+      await sleep(2000);
+    }
+  };
+}
 const compareOnly = process.argv.includes('--compare');
 const whereOnly = process.argv.includes('--where');
 
@@ -89,14 +101,7 @@ async function hidpiRows() {
     await seedTeam(desk, { XDG_DATA_HOME: home, GDK_SCALE: '2' });
     const proc = startProgram(desk, home, { GDK_SCALE: '2' });
     await sleep(S(15, 8));
-    let x = 600;
-    const wiggle = async (ms) => {
-      for (const end = Date.now() + ms; Date.now() < end; ) {
-        x = x === 600 ? 1400 : 600;
-        await desk.x('xdotool', ['mousemove', String(x), '400']);
-        await sleep(2000);
-      }
-    };
+    const wiggle = wiggler(600, 1400, (x) => desk.x('xdotool', ['mousemove', String(x), '400']));
     out.push({ state: 'scale 2, one 2560 x 1440 monitor: four champions fighting', ...(await measure(proc.pid, S(60, 15), wiggle)) });
     await sleep(S(45, 45));
     out.push({ state: 'scale 2, one 2560 x 1440 monitor: four champions asleep', ...(await measure(proc.pid, S(60, 15))) });
@@ -173,14 +178,7 @@ async function referenceStates(desk) {
     const mode = (m) => app.eval('main', `benchReference.setMode('${m}')`);
     await mode('fight');
     await sleep(S(10, 5));
-    let x = 300;
-    const wiggle = async (ms) => {
-      for (const end = Date.now() + ms; Date.now() < end; ) {
-        x = x === 300 ? 700 : 300;
-        await desk.x('xdotool', ['mousemove', String(x), '200']);
-        await sleep(2000);
-      }
-    };
+    const wiggle = wiggler(300, 700, (x) => desk.x('xdotool', ['mousemove', String(x), '200']));
     const out = {};
     const drawn = await app.eval('main', 'benchReference.frames()');
     out.fight = await measure(app.proc.pid, S(60, 15), wiggle);
@@ -255,14 +253,7 @@ async function whereTheCostGoes(desk) {
     await app.send('mute', 'cursor');
     await app.pageReady('main');
     await sleep(S(15, 8));
-    let x = 300;
-    const wiggle = async (ms) => {
-      for (const end = Date.now() + ms; Date.now() < end; ) {
-        x = x === 300 ? 700 : 300;
-        await desk.x('xdotool', ['mousemove', String(x), '200']);
-        await sleep(2000);
-      }
-    };
+    const wiggle = wiggler(300, 700, (x) => desk.x('xdotool', ['mousemove', String(x), '200']));
     // Counts the page's display frames, so a variant reads as CPU per frame
     // drawn: on a loaded machine the page draws fewer frames than it asks for.
     await app.eval('main', '(() => { if (window.benchFrames === undefined) { window.benchFrames = 0; const raf = window.requestAnimationFrame.bind(window); window.requestAnimationFrame = (cb) => raf((t) => { window.benchFrames++; cb(t); }); } return true; })()');
@@ -323,14 +314,7 @@ try {
   await seedTeam(desk, { XDG_DATA_HOME: home });
   const proc = startProgram(desk, home);
   await sleep(S(15, 8));
-  let x = 300;
-  const wiggle = async (ms) => {
-    for (const end = Date.now() + ms; Date.now() < end; ) {
-      x = x === 300 ? 700 : 300;
-      await desk.x('xdotool', ['mousemove', String(x), '200']);
-      await sleep(2000);
-    }
-  };
+  const wiggle = wiggler(300, 700, (x) => desk.x('xdotool', ['mousemove', String(x), '200']));
   rows.push({ state: 'four champions fighting (mouse moved every 2 s)', ...(await measure(proc.pid, S(60, 15), wiggle)) });
   // No input: after 22 s no more targets come, the last ones fall out, and the team dozes off.
   await sleep(S(45, 45));
@@ -356,14 +340,7 @@ try {
   await seedTeam(sway, { XDG_DATA_HOME: home });
   const proc = startProgram(sway, home);
   await sleep(S(15, 8));
-  let x = 300;
-  const wiggle = async (ms) => {
-    for (const end = Date.now() + ms; Date.now() < end; ) {
-      x = x === 300 ? 700 : 300;
-      await sway.move(x, 200);
-      await sleep(2000);
-    }
-  };
+  const wiggle = wiggler(300, 700, (x) => sway.move(x, 200));
   rows.push({ state: 'sway (Wayland): four champions fighting', ...(await measure(proc.pid, S(60, 15), wiggle)) });
   await sleep(S(45, 45));
   rows.push({ state: 'sway (Wayland): four champions asleep', ...(await measure(proc.pid, S(60, 15))) });

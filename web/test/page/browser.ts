@@ -191,3 +191,15 @@ export const hitBoxes = (page: Page): Promise<Box[]> =>
       return { x: r.left, y: r.top, w: r.width, h: r.height };
     }),
   );
+
+/** Resolves after `n` of the page's display frames. */
+export const frames = (page: Page, n: number) =>
+  page.evaluate(
+    (count) =>
+      new Promise<void>((r) => {
+        let left = count;
+        const f = () => (--left > 0 ? requestAnimationFrame(f) : r());
+        requestAnimationFrame(f);
+      }),
+    n,
+  );

@@ -5,7 +5,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { WebSocketServer, type WebSocket } from 'ws';
-import { launch, missingWizardModel, open, type OpenOptions, type Opened } from './browser';
+import { frames, launch, missingWizardModel, open, type Opened, type OpenOptions } from './browser';
 import type { BusRecord } from './bus-probe';
 import { HUD_URL, serveHudHarness } from './hudHarness';
 import type { StaticServer } from './server';
@@ -78,17 +78,6 @@ const events = (page: Page, type: string): Promise<unknown[]> =>
   page.evaluate((t) => window.__bus.events.filter((e: BusRecord) => e.type === t).map((e) => e.detail), type);
 
 const clearEvents = (page: Page) => page.evaluate(() => void (window.__bus.events.length = 0));
-
-const frames = (page: Page, n: number) =>
-  page.evaluate(
-    (count) =>
-      new Promise<void>((r) => {
-        let left = count;
-        const f = () => (--left > 0 ? requestAnimationFrame(f) : r());
-        requestAnimationFrame(f);
-      }),
-    n,
-  );
 
 const boxOf = (page: Page, sel: string): Promise<Box[]> =>
   page.evaluate(

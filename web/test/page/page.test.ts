@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
 import type { Browser, Page } from 'playwright-core';
-import { launch, open, type Invocation, type Opened } from './browser';
+import { frames, type Invocation, launch, open, type Opened } from './browser';
 import { serveDir, type StaticServer } from './server';
 
 const web = resolve(import.meta.dirname, '../..');
@@ -37,16 +37,6 @@ const calls = (page: Page) => page.evaluate(() => window.__bridge.calls);
 const until = (page: Page, fn: () => boolean) => page.waitForFunction(fn, undefined, { timeout: 15_000 });
 // Resolves in a later task of the page: whatever the earlier ones queued has run.
 const nextTask = (page: Page) => page.evaluate(() => new Promise<void>((r) => setTimeout(r, 0)));
-const frames = (page: Page, n: number) =>
-  page.evaluate(
-    (count) =>
-      new Promise<void>((r) => {
-        let left = count;
-        const f = () => (--left > 0 ? requestAnimationFrame(f) : r());
-        requestAnimationFrame(f);
-      }),
-    n,
-  );
 
 // Whatever the case, the page stays within its own origin and policy and throws nothing.
 function expectClean(o: Opened) {

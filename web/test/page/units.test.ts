@@ -4,7 +4,7 @@
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launch, missingWizardModel, open, type Opened, type Box, until, hitBoxes } from './browser';
+import { type Box, frames, hitBoxes, launch, missingWizardModel, open, type Opened, until } from './browser';
 import type { BusRecord } from './bus-probe';
 import { HARNESS_URL, serveUnitsHarness } from './unitsHarness';
 import type { StaticServer } from './server';
@@ -83,17 +83,6 @@ const stored = (page: Page) =>
   page.evaluate(
     (k) => JSON.parse(localStorage.getItem(k) ?? 'null') as Record<string, Record<string, unknown>>,
     SAVE_KEY,
-  );
-
-const frames = (page: Page, n: number) =>
-  page.evaluate(
-    (count) =>
-      new Promise<void>((r) => {
-        let left = count;
-        const f = () => (--left > 0 ? requestAnimationFrame(f) : r());
-        requestAnimationFrame(f);
-      }),
-    n,
   );
 
 const centre = (b: Box) => ({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
