@@ -16,7 +16,7 @@ const SIDE = { w: 480, h: 360 };
 const QUIT_RUNS = Number(process.env.BRINDLOW_QUIT_RUNS ?? 20);
 const SIGTERM_RUNS = Number(process.env.BRINDLOW_SIGTERM_RUNS ?? 21);
 const STORM_CYCLES = Number(process.env.BRINDLOW_STORM_CYCLES ?? 20);
-const WARM_CYCLES = 10;
+const WARM_CYCLES = 30;
 const TEAM = ['archer', 'mage', 'wizard', 'rogue'];
 
 let desk;
@@ -204,9 +204,10 @@ test(`a hot-plug storm of ${STORM_CYCLES} cycles leaves one overlay per monitor 
     const save = async () => JSON.parse(await app.eval('main', "localStorage.getItem('avatarPlayer.v2')")).owned;
     // Warm-up cycles first, so the baseline has a satellite made the way the storm
     // makes them, a home page past its first loads (menu art, fonts, compositing
-    // layers), and the one web process every page shares at the size it settles
-    // at (measured: it grows over the first ten or so cycles, then stays flat
-    // for fifty). A leak goes on growing past that.
+    // layers), and the one web process every page shares at the size its
+    // allocators settle at (measured with the team: about +110 MB over the first
+    // five cycles, some 0.5 MB a cycle up to the thirty-fifth, then flat to the
+    // sixtieth). A leak goes on growing past that.
     for (let i = 0; i < WARM_CYCLES; i++) {
       let warm = app.mark();
       await desk.unplug(1);

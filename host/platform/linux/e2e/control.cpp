@@ -366,7 +366,8 @@ class TapPlatform final : public Platform {
 
 // BRINDLOW_E2E_PAGE_DIR serves another page (the bench's reference page) from
 // a directory instead of the embedded one, so it runs on this very host.
-// Only plain names inside that directory are served.
+// Only plain names inside that directory are served; a name it lacks (the
+// tray icon) comes from the embedded tree.
 std::optional<AssetData> page_from_dir(const std::string& dir, std::string_view path) {
   const size_t query = path.find_first_of("?#");
   std::string name(path.substr(0, query));
@@ -389,7 +390,10 @@ int run_with_control_channel(
     const std::function<int(Platform&, std::function<std::optional<AssetData>(std::string_view)>)>& host) {
   TapPlatform tap(platform);
   if (const char* dir = g_getenv("BRINDLOW_E2E_PAGE_DIR"); dir && *dir) {
-    return host(tap, [root = std::string(dir)](std::string_view path) { return page_from_dir(root, path); });
+    return host(tap, [root = std::string(dir)](std::string_view path) {
+      if (auto own = page_from_dir(root, path)) return own;
+      return embedded_assets().find(path);
+    });
   }
   return host(tap,
               [](std::string_view path) -> std::optional<AssetData> { return embedded_assets().find(path); });
