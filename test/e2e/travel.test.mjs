@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
 import { menuDriver } from './menu-driver.mjs';
+import { seamDriver } from './seam-driver.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const SHOTS = resolve(ROOT, 'build/screenshots/travel');
@@ -45,17 +46,8 @@ after(async () => {
   await desk?.stop();
 });
 
-const hitBoxes = (label) => app.eval(label, `[...document.querySelectorAll('.hit')].map((el) => {
-  const r = el.getBoundingClientRect();
-  return { x: r.x, y: r.y, w: r.width, h: r.height, cx: r.x + r.width / 2, cy: r.y + r.height / 2 };
-})`);
-
-// A page still loading (both share one web process, and load one after the
-// other) may fail an evaluation: that counts as not there yet.
-const boxesOn = (label, n, timeout = 60000) => waitFor(`${n} champions on ${label}`, async () => {
-  const b = await hitBoxes(label).catch(() => null);
-  return b?.length === n && b;
-}, { timeout, interval: 200 });
+const { hitBoxes, boxesOn, move, untilCaptures, lastRegions, dragAcross, release, drawn, onScreen } = seamDriver(() => desk, () => app,
+  { homeW: MAIN.w, shot: (name) => resolve(SHOTS, name) });
 
 const rectOf = (label, selector) => app.eval(label, `(() => {
   const el = document.querySelector(${JSON.stringify(selector)});
@@ -64,60 +56,8 @@ const rectOf = (label, selector) => app.eval(label, `(() => {
   return { x: r.x, y: r.y, w: r.width, h: r.height, cx: r.x + r.width / 2, cy: r.y + r.height / 2 };
 })()`);
 
-const move = (x, y) => desk.x('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y))]);
-
 const stored = async (label, key) => JSON.parse((await app.eval(label, `localStorage.getItem(${JSON.stringify(key)})`)) ?? 'null');
 const awayScore = async (id) => (await stored('overlay-1', `avatarPlayer.v2.away.${id}`))?.score ?? -1;
-
-// Whether the host last set the window to take the mouse (true) or let it through.
-const captures = (label) => app.seen((l) => l.type === 'ignore-mouse' && l.label === label).at(-1)?.ignore === false;
-const untilCaptures = (label, want) => waitFor(`${label} ${want ? 'takes the mouse' : 'lets the mouse through'}`,
-  () => captures(label) === want);
-
-const lastRegions = (label, from) => app.seen((l) => l.type === 'command' && l.label === label
-  && l.command === 'update_hit_regions', from).at(-1)?.args.regions ?? null;
-
-/**
- * Presses on the rightmost champion of the home window, drags it across the
- * seam and on to (dropX, dropY) in the satellite's page, still holding the
- * button. Returns the champion's id and where the satellite's lines start.
- */
-async function dragAcross({ dropX = 320, dropY = 330, midShot = null } = {}) {
-  const before = await hitBoxes('main');
-  const onSide = (await hitBoxes('overlay-1')).length;
-  const b = before.reduce((a, c) => (c.cx > a.cx ? c : a));
-  const from = app.mark();
-  await move(b.cx, b.cy);
-  await untilCaptures('main', true);
-  await desk.x('xdotool', ['mousedown', '1']);
-  // Step by step to the seam, as a hand would.
-  for (let x = b.cx; x < MAIN.w - 4; x += 15) await move(x, b.cy + ((dropY - b.cy) * (x - b.cx)) / (MAIN.w - b.cx));
-  await move(MAIN.w - 1, dropY);
-  const crossed = await app.expectLine('cross_drag answered', (l) => l.type === 'command' && l.label === 'main'
-    && l.command === 'cross_drag', { from });
-  assert.equal(crossed.reply, true, 'the host took the champion');
-  const adopt = await app.expectLine('adopt sent', (l) => l.type === 'event' && l.event === 'adopt', { from });
-  assert.equal(adopt.to, 'overlay-1');
-  await app.expectLine('the satellite captures for the crossing',
-    (l) => l.type === 'ignore-mouse' && l.label === 'overlay-1' && l.ignore === false, { from });
-  await move(SIDE_X + 12, dropY);
-  await boxesOn('overlay-1', onSide + 1);
-  // The continued drag: the champion follows the pointer on the satellite.
-  for (let x = 12; x <= dropX; x += 20) await move(SIDE_X + x, dropY);
-  await move(SIDE_X + dropX, dropY);
-  const dropped = await waitFor('the champion under the pointer on the satellite', async () => {
-    const side = await hitBoxes('overlay-1');
-    return side.find((s) => Math.abs(s.cx - dropX) < 12) ?? null;
-  }, { timeout: 15000, interval: 100 });
-  if (midShot) await desk.screenshot(resolve(SHOTS, midShot));
-  return { id: adopt.payload.state.id, from, dropped, before };
-}
-
-async function release(from) {
-  await desk.x('xdotool', ['mouseup', '1']);
-  await app.expectLine('the satellite ends the crossing', (l) => l.type === 'command' && l.label === 'overlay-1'
-    && l.command === 'end_cross_drag', { from });
-}
 
 async function clickAt(label, x, y) {
   await move(label === 'main' ? x : SIDE_X + x, y);
@@ -242,9 +182,6 @@ test('unplugging the satellite while it holds a champion brings the champion hom
   assert.equal(app.exit, null, 'the program goes on');
 });
 
-/** A few display frames of `label`, so what it drew is on screen. */
-const drawn = (label) => app.eval(label, 'new Promise((r) => { let n = 4; const f = () => (--n ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); })');
-
 /** Drags the champion whose hit box is `b` (in `label`'s page) by dx px to the right, step by step, holding the button. */
 async function dragRight(label, b, dx) {
   const ox = label === 'main' ? 0 : SIDE_X;
@@ -280,18 +217,6 @@ const countOn = async (label) => (await hitBoxes(label).catch(() => null))?.leng
 /** Every champion stands in exactly one window again (an unconfirmed arrival comes home within seconds). */
 const wholeTeam = (what) => waitFor(what, async () => (await countOn('main')) + (await countOn('overlay-1')) === TEAM,
   { timeout: 30000, interval: 300 });
-
-/**
- * Waits for the screen itself (not the page) to show something over `r`, a
- * rectangle of `label`'s page: an overlay's picture can reach the screen a
- * while after its page has changed.
- */
-const onScreen = (what, label, r) => waitFor(`${what} on screen`, async () => {
-  const x = Math.round((label === 'main' ? 0 : SIDE_X) + r.x);
-  const geometry = `${Math.max(1, Math.round(r.w))}x${Math.max(1, Math.round(r.h))}+${x}+${Math.round(r.y)}`;
-  const spread = await desk.x('import', ['-window', 'root', '-crop', geometry, '-format', '%[fx:standard_deviation]', 'info:']);
-  return Number(spread) > 0.02;
-}, { timeout: 15000, interval: 250 });
 
 /** The part of a champion's hit box its figure fills, above the stat bars. */
 const figureOf = (box) => ({ x: box.x, y: box.y, w: box.w, h: box.h * 0.6 });
