@@ -52,7 +52,7 @@ const soakAt = process.argv.indexOf('--soak');
 if (soakAt >= 0) {
   const minutes = Number(process.argv[soakAt + 1]);
   if (!(minutes >= 1)) throw new Error('--soak needs a number of minutes');
-  const { growth } = await soak({ minutes, monitors: MONITORS });
+  const { growth } = await soak({ minutes, monitors: MONITORS, env: extraEnv });
   if (growth > SOAK_LIMIT_MB) process.exitCode = 1;
   process.exit();
 }

@@ -1,6 +1,6 @@
 // A long run of the whole program: the team fights for a given number of
 // minutes (the mouse moved every 2 s), then sleeps; the process tree's memory
-// is read every minute, with what the home page holds (elements, performance
+// and CPU are read every minute, with what the home page holds (elements, performance
 // entries), and the fight's slope is fitted over minutes 5 to the end: the
 // first minutes fill caches and pools, a leak shows after them. The trend is
 // read from private memory: PSS also moves when other programs on the machine
@@ -12,7 +12,7 @@ import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { VirtualDesktop, waitFor, sleep } from './desktop.mjs';
 import { Harness, seedTeam } from './harness.mjs';
-import { memoryByRole } from './proctree.mjs';
+import { memoryByRole, tree, CLK_TCK } from './proctree.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const SOAK_FROM_MINUTE = 5;
@@ -37,22 +37,24 @@ export function slope(xs, ys) {
 const PAGE_PROBE = `({ elements: document.getElementsByTagName('*').length,
   entries: performance.getEntries().length })`;
 
-async function sample(app, phase, minute) {
+const treeTicks = (pid) => tree(pid).reduce((sum, p) => sum + p.ticks, 0);
+
+async function sample(app, phase, minute, cpu) {
   const mem = memoryByRole(app.proc.pid);
   const page = await app.eval('main', PAGE_PROBE).catch(() => ({}));
-  return { phase, minute, mb: mem.priv, pss: mem.pss, by: mem.by, ...page };
+  return { phase, minute, mb: mem.priv, pss: mem.pss, by: mem.by, cpu, ...page };
 }
 
 function line(s) {
   const by = Object.entries(s.by).map(([k, v]) => `${k} ${v.toFixed(1)}`).join(', ');
-  return `${s.phase} minute ${String(s.minute).padStart(2)}: private ${s.mb.toFixed(1)} MB (${by}), PSS ${s.pss.toFixed(1)} MB; page: ${s.elements ?? '?'} elements, ${s.entries ?? '?'} performance entries`;
+  return `${s.phase} minute ${String(s.minute).padStart(2)}: private ${s.mb.toFixed(1)} MB (${by}), PSS ${s.pss.toFixed(1)} MB; CPU ${s.cpu.toFixed(1)} %; page: ${s.elements ?? '?'} elements, ${s.entries ?? '?'} performance entries`;
 }
 
 /**
  * Fights for `minutes`, then sleeps for `sleepMinutes`, on `monitors`. Prints a
  * line a minute and the summary; returns the samples and the figures.
  */
-export async function soak({ minutes, sleepMinutes = 5, monitors, log = console.log }) {
+export async function soak({ minutes, sleepMinutes = 5, monitors, env = {}, log = console.log }) {
   const samples = [];
   const desk = await VirtualDesktop.start();
   let app;
@@ -60,17 +62,21 @@ export async function soak({ minutes, sleepMinutes = 5, monitors, log = console.
     await desk.layout(monitors);
     const home = join(desk.home, 'soak');
     mkdirSync(home, { recursive: true });
-    await seedTeam(desk, { XDG_DATA_HOME: home });
-    app = await Harness.start(desk, { env: { XDG_DATA_HOME: home } });
+    await seedTeam(desk, { XDG_DATA_HOME: home, ...env });
+    app = await Harness.start(desk, { env: { XDG_DATA_HOME: home, ...env } });
     await app.send('mute', 'cursor');
     await app.pageReady('main');
     await waitFor('the team on the rail', async () => (await app.eval('main', "document.querySelectorAll('.hit').length")) === 4,
       { timeout: 60000, interval: 500 });
     const minute = async (phase, m, during) => {
-      const end = Date.now() + 60000;
+      const t0 = Date.now();
+      const ticks0 = treeTicks(app.proc.pid);
+      const end = t0 + 60000;
       await during(end);
       if (end > Date.now()) await sleep(end - Date.now());
-      const s = await sample(app, phase, m);
+      // The whole tree's CPU over the minute, as % of one core.
+      const cpu = (100 * (treeTicks(app.proc.pid) - ticks0)) / CLK_TCK / ((Date.now() - t0) / 1000);
+      const s = await sample(app, phase, m, cpu);
       samples.push(s);
       log(line(s));
     };
@@ -103,9 +109,9 @@ export async function soak({ minutes, sleepMinutes = 5, monitors, log = console.
   log(`private memory, slope over minutes ${SOAK_FROM_MINUTE}..${minutes}: ${result.slope.toFixed(2)} MB/min`);
   log(`end of the fight against minute ${SOAK_FROM_MINUTE}: ${mb(result.growth)} (at most ${SOAK_LIMIT_MB} MB); asleep at the end: ${mb(result.asleepGrowth)}`);
   const md = [
-    '| Phase | Minute | Private | PSS | Elements |',
-    '|---|---|---|---|---|',
-    ...samples.map((s) => `| ${s.phase} | ${s.minute} | ${s.mb.toFixed(1)} MB | ${s.pss.toFixed(1)} MB | ${s.elements ?? '?'} |`),
+    '| Phase | Minute | Private | PSS | CPU | Elements |',
+    '|---|---|---|---|---|---|',
+    ...samples.map((s) => `| ${s.phase} | ${s.minute} | ${s.mb.toFixed(1)} MB | ${s.pss.toFixed(1)} MB | ${s.cpu.toFixed(1)} % | ${s.elements ?? '?'} |`),
   ].join('\n');
   const file = resolve(ROOT, 'build/soak.md');
   mkdirSync(dirname(file), { recursive: true });

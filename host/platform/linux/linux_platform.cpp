@@ -109,6 +109,7 @@ Result<int> LinuxPlatform::run(const ShellConfig& config, ShellHooks hooks) {
   gdk_set_allowed_backends(wayland ? "wayland" : "x11");
   im.software_gl = Impl::tune_software_gl();
   Impl::use_system_malloc();
+  Impl::tune_script_engine();
   if (!gtk_init_check(nullptr, nullptr)) {
     return Result<int>::failure(wayland ? "cannot open the Wayland display"
                                         : "cannot open the X display (is DISPLAY set?)");

@@ -186,6 +186,8 @@ struct LinuxPlatform::Impl {
   static bool tune_software_gl();
   // Before the web processes start: WebKit allocates with the system's malloc.
   static void use_system_malloc();
+  // Before the web processes start: which of JavaScriptCore's tiers they use.
+  static void tune_script_engine();
   // Set once in run(), before any other thread starts.
   bool software_gl = false;
   // Main thread: the host is drawing a view into its own surface.
