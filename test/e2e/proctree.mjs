@@ -40,10 +40,12 @@ function rollupKb(pid, fields) {
 export const pssKb = (pid) => rollupKb(pid, ['Pss']);
 
 /**
- * Pages this process alone maps. Unlike PSS it does not fall when another
- * program maps the same libraries, so a long run's trend is read from it.
+ * What this process allocated (heaps, stacks, buffers), without the files it
+ * maps. PSS and even private memory move when another program maps the same
+ * libraries or unmaps them (a library's pages become private when the last
+ * other user ends), so a long run's trend is read from this.
  */
-export const privateKb = (pid) => rollupKb(pid, ['Private_Clean', 'Private_Dirty']);
+export const anonymousKb = (pid) => rollupKb(pid, ['Anonymous']);
 
 // Names the processes: the host, its web processes in the order they started
 // (the home window's first), the network process.
@@ -58,16 +60,16 @@ export function roles(procs) {
   });
 }
 
-/** The tree's PSS and private memory in MB, in all and (private) by role. */
+/** The tree's PSS and anonymous memory in MB, in all and (anonymous) by role. */
 export function memoryByRole(root) {
   const by = {};
   let pss = 0;
-  let priv = 0;
+  let anon = 0;
   for (const p of roles(tree(root))) {
-    const mb = privateKb(p.pid) / 1024;
+    const mb = anonymousKb(p.pid) / 1024;
     by[p.role] = (by[p.role] ?? 0) + mb;
-    priv += mb;
+    anon += mb;
     pss += pssKb(p.pid) / 1024;
   }
-  return { pss, priv, by };
+  return { pss, anon, by };
 }

@@ -3,8 +3,9 @@
 // and CPU are read every minute, with what the home page holds (elements, performance
 // entries), and the fight's slope is fitted over minutes 5 to the end: the
 // first minutes fill caches and pools, a leak shows after them. The trend is
-// read from private memory: PSS also moves when other programs on the machine
-// map the same libraries (another WebKit program starting or ending).
+// read from anonymous memory (what the processes allocated): PSS and private
+// memory also move when other programs on the machine map the same libraries
+// (another WebKit program starting or ending).
 //   node test/e2e/bench.mjs --soak MINUTES
 // Runs the test build (same program, with the probe that reads the page).
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -42,12 +43,12 @@ const treeTicks = (pid) => tree(pid).reduce((sum, p) => sum + p.ticks, 0);
 async function sample(app, phase, minute, cpu) {
   const mem = memoryByRole(app.proc.pid);
   const page = await app.eval('main', PAGE_PROBE).catch(() => ({}));
-  return { phase, minute, mb: mem.priv, pss: mem.pss, by: mem.by, cpu, ...page };
+  return { phase, minute, mb: mem.anon, pss: mem.pss, by: mem.by, cpu, ...page };
 }
 
 function line(s) {
   const by = Object.entries(s.by).map(([k, v]) => `${k} ${v.toFixed(1)}`).join(', ');
-  return `${s.phase} minute ${String(s.minute).padStart(2)}: private ${s.mb.toFixed(1)} MB (${by}), PSS ${s.pss.toFixed(1)} MB; CPU ${s.cpu.toFixed(1)} %; page: ${s.elements ?? '?'} elements, ${s.entries ?? '?'} performance entries`;
+  return `${s.phase} minute ${String(s.minute).padStart(2)}: anonymous ${s.mb.toFixed(1)} MB (${by}), PSS ${s.pss.toFixed(1)} MB; CPU ${s.cpu.toFixed(1)} %; page: ${s.elements ?? '?'} elements, ${s.entries ?? '?'} performance entries`;
 }
 
 /**
@@ -106,10 +107,10 @@ export async function soak({ minutes, sleepMinutes = 5, monitors, env = {}, log 
   };
   const mb = (v) => (v === undefined ? '?' : `${v >= 0 ? '+' : ''}${v.toFixed(1)} MB`);
   log(`\nsoak: ${minutes} min fighting, ${sleepMinutes} min asleep on ${monitors.map((m) => `${m.w} x ${m.h}`).join(' + ')}`);
-  log(`private memory, slope over minutes ${SOAK_FROM_MINUTE}..${minutes}: ${result.slope.toFixed(2)} MB/min`);
+  log(`anonymous memory, slope over minutes ${SOAK_FROM_MINUTE}..${minutes}: ${result.slope.toFixed(2)} MB/min`);
   log(`end of the fight against minute ${SOAK_FROM_MINUTE}: ${mb(result.growth)} (at most ${SOAK_LIMIT_MB} MB); asleep at the end: ${mb(result.asleepGrowth)}`);
   const md = [
-    '| Phase | Minute | Private | PSS | CPU | Elements |',
+    '| Phase | Minute | Anonymous | PSS | CPU | Elements |',
     '|---|---|---|---|---|---|',
     ...samples.map((s) => `| ${s.phase} | ${s.minute} | ${s.mb.toFixed(1)} MB | ${s.pss.toFixed(1)} MB | ${s.cpu.toFixed(1)} % | ${s.elements ?? '?'} |`),
   ].join('\n');
