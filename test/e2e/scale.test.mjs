@@ -148,6 +148,20 @@ describe('two monitors side by side', () => {
     return assert.fail(`${label} never asked to cross along ${xs[0]}..${xs.at(-1)}`);
   }
 
+  /**
+   * Presses on the one champion of `label`'s page, its crossing watched.
+   * Returns its box and where the lines of the drag start.
+   */
+  async function grabTheChampion(label) {
+    const [b] = await boxesOn(label, 1);
+    await watchCrossing(label);
+    const from = app.mark();
+    await moveIn(label, b.cx, b.cy);
+    await untilCaptures(label, true);
+    await desk.x('xdotool', ['mousedown', '1']);
+    return { b, from };
+  }
+
   const range = (from, to, step) => Array.from({ length: Math.floor((to - from) / step) + 1 }, (_, i) => from + i * step);
 
   test('each overlay covers its own monitor in physical pixels, its page works in CSS pixels', async () => {
@@ -166,12 +180,7 @@ describe('two monitors side by side', () => {
   let landed;
 
   test('a champion dragged over the seam crosses at its last pixels and lands under the pointer', async (t) => {
-    const [b] = await boxesOn('main', 1);
-    await watchCrossing('main');
-    const from = app.mark();
-    await moveIn('main', b.cx, b.cy);
-    await untilCaptures('main', true);
-    await desk.x('xdotool', ['mousedown', '1']);
+    const { b, from } = await grabTheChampion('main');
     // Briskly to 40 px short of the seam, then one CSS px at a time.
     for (const x of range(Math.round(b.cx * SCALE), HOME.w - 40, 30)) await move(x, b.cy * SCALE);
     const crossed = await stepUntilCross('main', [...range(HOME.w - 40, HOME.w - SCALE, SCALE), HOME.w - 1], b.cy);
@@ -225,12 +234,7 @@ describe('two monitors side by side', () => {
   });
 
   test('dragged back over the seam, the champion crosses at the satellite\'s first pixels and lands home', async (t) => {
-    const [b] = await boxesOn('overlay-1', 1);
-    await watchCrossing('overlay-1');
-    const from = app.mark();
-    await moveIn('overlay-1', b.cx, b.cy);
-    await untilCaptures('overlay-1', true);
-    await desk.x('xdotool', ['mousedown', '1']);
+    const { b, from } = await grabTheChampion('overlay-1');
     for (let x = Math.round(HOME.w + b.cx * SCALE); x > HOME.w + 40; x -= 30) await move(x, b.cy * SCALE);
     const crossed = await stepUntilCross('overlay-1', range(-40, 0, SCALE).map((d) => HOME.w - d), b.cy);
     t.diagnostic(`crossed back with the pointer at x ${crossed.physical} physical, clientX ${crossed.css} CSS of the satellite`);
