@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { NodeIO, type Document, type Node } from '@gltf-transform/core';
+import { NodeIO, type AnimationChannel, type Document, type Node } from '@gltf-transform/core';
 import { KHRMaterialsIOR, KHRMaterialsSpecular } from '@gltf-transform/extensions';
 import { CHAMPION_IDS, ROLES } from '../../src/types';
 
@@ -138,17 +138,33 @@ function rotate(q: number[], v: number[]): number[] {
   ];
 }
 
-/** Poses the clip's own nodes at key k and returns world translations by joint name. */
-function poseAt(doc: Document, k: number): Map<string, number[]> {
+/** A channel's value at time t, blended linearly between its keys as the page's player does. */
+function sample(ch: AnimationChannel, t: number): number[] {
+  const sampler = ch.getSampler()!;
+  const input = sampler.getInput()!;
+  const out = sampler.getOutput()!;
+  const n = input.getCount();
+  let k = 0;
+  while (k + 1 < n && input.getScalar(k + 1) <= t) k++;
+  const a: number[] = out.getElement(k, []);
+  if (k + 1 >= n) return a;
+  const b: number[] = out.getElement(k + 1, []);
+  const s = (t - input.getScalar(k)) / (input.getScalar(k + 1) - input.getScalar(k));
+  const v = a.map((x, i) => x + (b[i]! - x) * s);
+  if (ch.getTargetPath() !== 'rotation') return v;
+  const m = Math.hypot(...v);
+  return v.map((x) => x / m);
+}
+
+/** Poses the clip's own nodes at time t and returns world translations by joint name. */
+function poseAt(doc: Document, t: number): Map<string, number[]> {
   const anim = doc.getRoot().listAnimations()[0]!;
   for (const ch of anim.listChannels()) {
     const node = ch.getTargetNode()!;
-    const out = ch.getSampler()!.getOutput()!;
-    const el: number[] = out.getElement(k, []);
+    const el = sample(ch, t);
     const path = ch.getTargetPath();
     if (path === 'translation') node.setTranslation(el as [number, number, number]);
     else if (path === 'rotation') node.setRotation(el as [number, number, number, number]);
-    else if (path === 'scale') node.setScale(el as [number, number, number]);
   }
   return new Map(
     doc
@@ -285,7 +301,7 @@ describe.each(IDS)('%s clips', (id) => {
   const clip = (role: string) => io.readBinary(readFileSync(join(dir, 'a', id, 'anim', `${role}.glb`)));
 
   it.each(ROLES.map((r, i) => [r, LENGTHS[id]![i]!] as const))(
-    '%s: animation only, 72 channels keyed at 30 fps, facing +Z',
+    '%s: animation only, every rotation and the hips keyed on the 30 fps grid, facing +Z',
     async (role, length) => {
       const doc = await clip(role);
       checkArmature(doc);
@@ -299,11 +315,8 @@ describe.each(IDS)('%s clips', (id) => {
       const anims = root.listAnimations();
       expect(anims).toHaveLength(1);
       const channels = anims[0]!.listChannels();
-      expect(channels).toHaveLength(72);
       const targets = channels.map((c) => `${c.getTargetNode()!.getName()}.${c.getTargetPath()}`).sort();
-      expect(targets).toEqual(
-        JOINTS.flatMap((j) => ['rotation', 'scale', 'translation'].map((p) => `${j}.${p}`)).sort(),
-      );
+      expect(targets).toEqual([...JOINTS.map((j) => `${j}.rotation`), 'Hips.translation'].sort());
       // clip joints are the model's joints, by name and rest offset
       const model = byName(models[id]!);
       for (const j of JOINTS) expect(byName(doc).get(j)!.getTranslation()).toEqual(model.get(j)!.getTranslation());
@@ -319,18 +332,23 @@ describe.each(IDS)('%s clips', (id) => {
         }
       }
       expect(bad).toEqual([]);
-      const input = channels[0]!.getSampler()!.getInput()!;
-      const times = Array.from({ length: input.getCount() }, (_, i) => input.getScalar(i));
-      times.forEach((t, i) => expect(Math.abs(t - i / 30)).toBeLessThan(1e-4));
-      expect(Math.abs(times[times.length - 1]! - length)).toBeLessThan(0.02);
-      const hips = channels
-        .find((c) => c.getTargetNode()!.getName() === 'Hips' && c.getTargetPath() === 'rotation')!
-        .getSampler()!
-        .getOutput()!;
-      for (let k = 0; k < hips.getCount(); k++)
-        expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.3);
-      for (const k of [0, hips.getCount() - 1])
-        expect(rotate(hips.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.9);
+      // every channel runs the clip's whole length, its keys on the frame grid
+      for (const c of channels) {
+        const input = c.getSampler()!.getInput()!;
+        const times = Array.from({ length: input.getCount() }, (_, i) => input.getScalar(i));
+        expect(times[0]).toBe(0);
+        expect(Math.abs(times[times.length - 1]! - length)).toBeLessThan(0.02);
+        times.forEach((t, i) => {
+          expect(Math.abs(t * 30 - Math.round(t * 30))).toBeLessThan(1e-3);
+          if (i > 0) expect(t).toBeGreaterThan(times[i - 1]!);
+        });
+      }
+      const hips = channels.find((c) => c.getTargetNode()!.getName() === 'Hips' && c.getTargetPath() === 'rotation')!;
+      const hipsOut = hips.getSampler()!.getOutput()!;
+      for (let k = 0; k < hipsOut.getCount(); k++)
+        expect(rotate(hipsOut.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.3);
+      for (const k of [0, hipsOut.getCount() - 1])
+        expect(rotate(hipsOut.getElement(k, []), [0, 0, 1])[2]).toBeGreaterThan(0.9);
       if (LOOPS.has(role)) {
         // loops close: the last key repeats the first
         for (const c of channels) {
@@ -341,7 +359,7 @@ describe.each(IDS)('%s clips', (id) => {
         }
       } else {
         // one-shots end standing on the floor, so the held last frame looks planted
-        const last = poseAt(doc, times.length - 1);
+        const last = poseAt(doc, length + 1);
         for (const f of ['LeftFoot', 'RightFoot']) expect(last.get(f)![1]).toBeLessThan(0.12);
         expect(last.get('head_end')![1]).toBeGreaterThan(1.2);
       }
@@ -350,10 +368,11 @@ describe.each(IDS)('%s clips', (id) => {
 
   it('idle keeps the crown between 1.4 and 1.9 (its normHeight)', async () => {
     const doc = await clip('idle');
-    const n = doc.getRoot().listAnimations()[0]!.listSamplers()[0]!.getInput()!.getCount();
+    const length = LENGTHS[id]![ROLES.indexOf('idle')]!;
+    const n = Math.round(length * 30);
     let sum = 0;
     for (let k = 0; k < n; k++) {
-      const p = poseAt(doc, k);
+      const p = poseAt(doc, k / 30);
       sum += Math.max(p.get('Head')![1]!, p.get('head_end')![1]!, p.get('headfront')![1]!);
     }
     const mean = sum / n;

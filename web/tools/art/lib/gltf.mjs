@@ -3,8 +3,14 @@ import { Document, NodeIO, TextureInfo } from '@gltf-transform/core';
 import { KHRMaterialsSpecular, KHRMaterialsIOR } from '@gltf-transform/extensions';
 import { JOINTS, JOINT_NAMES, ARMATURE_SCALE } from './rig.mjs';
 import { add } from './math.mjs';
+import { reduceKeys } from './keys.mjs';
 
 export const FPS = 30;
+// How far a dropped key may sit from the line through its kept neighbours: a
+// tenth of a degree, and a millimetre of the centimetre rig. On a figure a
+// hundred pixels tall both stay far below a pixel.
+export const ROTATION_TOLERANCE = (0.1 * Math.PI) / 180;
+export const TRANSLATION_TOLERANCE = 0.1;
 const io = new NodeIO().registerExtensions([KHRMaterialsSpecular, KHRMaterialsIOR]);
 
 function armature(doc, skel) {
@@ -23,36 +29,42 @@ function armature(doc, skel) {
 }
 
 // Quaternions are kept in one hemisphere from key to key so linear blending never flips.
+// Only what moves is keyed: every joint's rotation and the hips' translation.
+// The other joints keep their rest offset and every joint its unit scale, which
+// the nodes already hold, so those channels would only repeat them.
 function addAnimation(doc, buffer, name, nodes, skel, frames) {
   const anim = doc.createAnimation(name);
   const times = new Float32Array(frames.length);
   frames.forEach((_, i) => (times[i] = i / FPS));
-  const input = doc.createAccessor().setType('SCALAR').setArray(times).setBuffer(buffer);
-  // every joint keeps unit scale, so all scale channels share one output
-  const unit = doc
-    .createAccessor()
-    .setType('VEC3')
-    .setArray(new Float32Array(frames.length * 3).fill(1))
-    .setBuffer(buffer);
+  const inputs = new Map();
+  const input = (t) => {
+    const key = Array.from(t).join();
+    if (!inputs.has(key)) inputs.set(key, doc.createAccessor().setType('SCALAR').setArray(t).setBuffer(buffer));
+    return inputs.get(key);
+  };
   for (const j of JOINT_NAMES) {
-    const T = new Float32Array(frames.length * 3);
     const R = new Float32Array(frames.length * 4);
     let prev = null;
     frames.forEach((f, i) => {
-      const t = j === 'Hips' ? add(skel.off.Hips, f.hips) : skel.off[j];
-      T.set(t, i * 3);
       let q = f.rot[j] ?? [0, 0, 0, 1];
       if (prev && prev[0] * q[0] + prev[1] * q[1] + prev[2] * q[2] + prev[3] * q[3] < 0) q = q.map((v) => -v);
       R.set(q, i * 4);
       prev = q;
     });
-    for (const [path, arr, type] of [
-      ['translation', T, 'VEC3'],
-      ['rotation', R, 'VEC4'],
-      ['scale', null, 'VEC3'],
-    ]) {
-      const output = arr ? doc.createAccessor().setType(type).setArray(arr).setBuffer(buffer) : unit;
-      const sampler = doc.createAnimationSampler().setInput(input).setOutput(output).setInterpolation('LINEAR');
+    const channels = [['rotation', R, 'VEC4', { rotation: true, tolerance: ROTATION_TOLERANCE }]];
+    if (j === 'Hips') {
+      const T = new Float32Array(frames.length * 3);
+      frames.forEach((f, i) => T.set(add(skel.off.Hips, f.hips), i * 3));
+      channels.push(['translation', T, 'VEC3', { tolerance: TRANSLATION_TOLERANCE }]);
+    }
+    for (const [path, arr, type, how] of channels) {
+      const keys = reduceKeys(times, arr, type === 'VEC4' ? 4 : 3, how);
+      const output = doc.createAccessor().setType(type).setArray(keys.values).setBuffer(buffer);
+      const sampler = doc
+        .createAnimationSampler()
+        .setInput(input(keys.times))
+        .setOutput(output)
+        .setInterpolation('LINEAR');
       anim.addSampler(sampler);
       anim.addChannel(doc.createAnimationChannel().setTargetNode(nodes[j]).setTargetPath(path).setSampler(sampler));
     }

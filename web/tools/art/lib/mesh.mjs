@@ -3,10 +3,13 @@
 // its bind-pose normal, so the palette texture carries baked light and rim.
 import { add, sub, scale, dot, cross, norm, len } from './math.mjs';
 
-export const CELL = 64;
+// 32 px cells: the figures stand under a hundred pixels tall, and every
+// texel of the palette is held several times over by the GL on the CPU.
+export const CELL = 32;
 export const CELLS = 8;
 export const TEX = CELL * CELLS;
-const SPREAD = 22; // pixels from a cell's centre used for the normal lookup
+/** Pixels from a cell's centre used for the normal lookup. */
+export const SPREAD = (CELL * 11) / 32;
 
 export class MeshBuilder {
   /** `detail` scales every cross-section's and ellipsoid's segment count. */

@@ -1,6 +1,6 @@
 // The palette texture: one cell per colour, shaded by the normal lookup that
 // MeshBuilder writes into the texture coordinates.
-import { CELL, CELLS, TEX } from './mesh.mjs';
+import { CELL, CELLS, SPREAD, TEX } from './mesh.mjs';
 import { encodePNG } from './png.mjs';
 
 const toLin = (c) => (c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
@@ -27,8 +27,8 @@ export function paletteTexture(palette) {
     const cy = Math.floor(i / CELLS) * CELL;
     for (let y = 0; y < CELL; y++) {
       for (let x = 0; x < CELL; x++) {
-        let nx = (x + 0.5 - CELL / 2) / 22;
-        let ny = -(y + 0.5 - CELL / 2) / 22;
+        let nx = (x + 0.5 - CELL / 2) / SPREAD;
+        let ny = -(y + 0.5 - CELL / 2) / SPREAD;
         const r = Math.hypot(nx, ny);
         if (r > 1) {
           nx /= r;
