@@ -3,8 +3,8 @@
 // its bind-pose normal, so the palette texture carries baked light and rim.
 import { add, sub, scale, dot, cross, norm, len } from './math.mjs';
 
-// 32 px cells: the figures stand under a hundred pixels tall, and every
-// texel of the palette is held several times over by the GL on the CPU.
+// 32 px cells: a figure stands about 45 px tall, and the software GL keeps the
+// palette more than twice over, so 64 px cells cost 6 MB for nothing seen.
 export const CELL = 32;
 export const CELLS = 8;
 export const TEX = CELL * CELLS;
