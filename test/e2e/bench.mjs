@@ -13,7 +13,7 @@
 // the reference page (see referenceStates); --where measures the fight with
 // parts of the page switched off, one at a time (see whereTheCostGoes). BRINDLOW_BENCH_BINARY names another build of the
 // program to measure (default build/brindlow), for before/after comparisons.
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { execFile, spawn } from 'node:child_process';
 import { join, resolve, dirname } from 'node:path';
 import { tmpdir } from 'node:os';
@@ -55,6 +55,17 @@ if (soakAt >= 0) {
   const { growth } = await soak({ minutes, monitors: MONITORS, env: extraEnv });
   if (growth > SOAK_LIMIT_MB) process.exitCode = 1;
   process.exit();
+}
+
+// The program's rows run build/brindlow, which only `./dev build` refreshes:
+// run directly after a rebuild of the tree, the bench would measure an older
+// program beside a current reference.
+if (!process.env.BRINDLOW_BENCH_BINARY) {
+  const age = (p) => statSync(resolve(ROOT, p), { throwIfNoEntry: false })?.mtimeMs ?? 0;
+  if (age('build/brindlow') < age('build/release/host/platform/linux/brindlow')) {
+    console.error('build/brindlow is older than the release build: run ./dev build (./dev bench does) first');
+    process.exit(2);
+  }
 }
 
 /** CPU per process role over `ms`, while `during` runs; and the tree's PSS at the end. */
